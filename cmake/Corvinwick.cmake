@@ -1,0 +1,62 @@
+# Shared build settings and the helpers every folder uses.
+
+add_library(corvinwick_options INTERFACE)
+target_include_directories(corvinwick_options INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+target_compile_options(corvinwick_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+# GCC 12 at -O3 reports overlaps inside std::string's own copies that cannot happen (its bug
+# 105329); the warning says nothing about our code there.
+target_compile_options(corvinwick_options INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
+if(CORVINWICK_WERROR)
+  target_compile_options(corvinwick_options INTERFACE -Werror)
+endif()
+if(CORVINWICK_SANITIZE)
+  target_compile_options(corvinwick_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(corvinwick_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(CORVINWICK_FUZZ)
+  # Every library is instrumented for coverage so that the fuzzers see into it.
+  target_compile_options(corvinwick_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(corvinwick_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# corvinwick_library(NAME DEPS ...): one static library from every .cpp of the folder and
+# its subfolders (tests excluded), and one test program from the *_test.cpp files.
+function(corvinwick_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(lib_sources)
+  set(test_sources)
+  foreach(src IN LISTS sources)
+    set(skip FALSE)
+    file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${src})
+    foreach(ex IN LISTS ARG_EXCLUDE)
+      if(rel MATCHES "${ex}")
+        set(skip TRUE)
+      endif()
+    endforeach()
+    if(skip)
+      continue()
+    endif()
+    if(src MATCHES "_test\\.cpp$")
+      list(APPEND test_sources ${src})
+    else()
+      list(APPEND lib_sources ${src})
+    endif()
+  endforeach()
+  if(lib_sources)
+    add_library(${name} STATIC ${lib_sources})
+    target_link_libraries(${name} PUBLIC corvinwick_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE corvinwick_options ${ARG_DEPS})
+  endif()
+  if(CORVINWICK_TESTS AND test_sources)
+    add_executable(${name}_tests ${test_sources})
+    target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${name}_tests PRIVATE
+      CORVINWICK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      CORVINWICK_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata")
+    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  endif()
+endfunction()

@@ -1,0 +1,6 @@
+#include "framework/util/GetTime.h"
+
+#include "framework/util/CTimerResolution.h"
+#include "platform/Time.h"
+
+DWORD GetTime() { return CTimerResolution::IsFine() ? timeGetTime() : GetTickCount(); }

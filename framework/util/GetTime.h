@@ -1,0 +1,8 @@
+// The engine's millisecond clock.
+#pragma once
+
+#include "platform/Types.h"
+
+// timeGetTime() when the timer device is fine (minimum period below 10 ms), else
+// GetTickCount(). Safe from any thread.
+DWORD GetTime();
