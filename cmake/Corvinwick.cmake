@@ -19,6 +19,12 @@ if(CORVINWICK_FUZZ)
   target_link_options(corvinwick_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The main of every test program (headless SDL drivers unless the caller set others).
+if(CORVINWICK_TESTS)
+  add_library(corvinwick_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+  target_link_libraries(corvinwick_test_main PUBLIC GTest::gtest)
+endif()
+
 # corvinwick_library(NAME DEPS ...): one static library from every .cpp of the folder and
 # its subfolders (tests excluded), and one test program from the *_test.cpp files.
 function(corvinwick_library name)
@@ -52,11 +58,10 @@ function(corvinwick_library name)
   endif()
   if(CORVINWICK_TESTS AND test_sources)
     add_executable(${name}_tests ${test_sources})
-    target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} corvinwick_test_main GTest::gmock)
     target_compile_definitions(${name}_tests PRIVATE
       CORVINWICK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       CORVINWICK_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata")
-    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST)
   endif()
 endfunction()

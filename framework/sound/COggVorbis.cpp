@@ -1,0 +1,203 @@
+#include "framework/sound/COggVorbis.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "framework/sound/CSectionLock.h"
+#include "framework/util/CLogFile.h"
+#include "platform/Cp932.h"
+
+namespace {
+
+// Holes in a row that a read skips before it takes the data as ended.
+constexpr int kHolesInARow = 8;
+
+}  // namespace
+
+COggVorbis::COggVorbis() = default;
+
+COggVorbis::~COggVorbis() { Close(); }
+
+size_t COggVorbis::fread_memory(void* destination, size_t size, size_t count, void* source) {
+  auto* self = static_cast<COggVorbis*>(source);
+  if (!self || size == 0 || count == 0 || self->m_position >= self->m_imageSize) return 0;
+  size_t left = self->m_imageSize - self->m_position;
+  size_t bytes = left / size < count ? left / size * size : size * count;
+  std::memcpy(destination, self->m_image + self->m_position, bytes);
+  self->m_position += static_cast<DWORD>(bytes);
+  return bytes / size;
+}
+
+int COggVorbis::fseek_memory(void* source, ogg_int64_t offset, int origin) {
+  auto* self = static_cast<COggVorbis*>(source);
+  if (!self) return -1;
+  // The low 32 bits of the offset, as a signed distance.
+  int64_t distance = static_cast<int32_t>(static_cast<uint32_t>(offset));
+  int64_t target;
+  switch (origin) {
+    case SEEK_SET:
+      target = distance;
+      break;
+    case SEEK_CUR:
+      target = static_cast<int64_t>(self->m_position) + distance;
+      break;
+    case SEEK_END:
+      target = static_cast<int64_t>(self->m_imageSize) + distance;
+      break;
+    default:
+      GetEngineLog().Print("%s", u8"COggVorbis::fseek_memoryで無効なorigin"_sj);
+      self->m_position = 0;
+      return 0;
+  }
+  if (target < 0 || target > 0xFFFFFFFFll) return -1;
+  self->m_position = static_cast<DWORD>(target);
+  return 0;
+}
+
+long COggVorbis::ftell_memory(void* source) {
+  auto* self = static_cast<COggVorbis*>(source);
+  return self ? static_cast<long>(self->m_position) : -1;
+}
+
+int COggVorbis::fclose_memory(void* source) { return source ? 0 : -1; }
+
+int COggVorbis::OpenImage(const BYTE* data, DWORD size) {
+  m_image = data;
+  m_imageSize = size;
+  m_position = 0;
+  ov_callbacks callbacks{fread_memory, fseek_memory, fclose_memory, ftell_memory};
+  if (ov_open_callbacks(this, &m_file, nullptr, 0, callbacks) < 0) {
+    m_image = nullptr;
+    m_imageSize = 0;
+    m_ownedImage.reset();
+    return -1;
+  }
+  vorbis_info* info = ov_info(&m_file, -1);
+  ogg_int64_t samples = ov_pcm_total(&m_file, -1);
+  if (!info || info->channels < 1 || info->channels > 255 || info->rate < 1 || info->rate > 0x7FFFFFFF / 1024 ||
+      samples < 0) {
+    ov_clear(&m_file);
+    m_image = nullptr;
+    m_imageSize = 0;
+    m_ownedImage.reset();
+    return -1;
+  }
+  m_format = WAVEFORMATEX{};
+  m_format.wFormatTag = WAVE_FORMAT_PCM;
+  m_format.nChannels = static_cast<WORD>(info->channels);
+  m_format.nSamplesPerSec = static_cast<DWORD>(info->rate);
+  m_format.wBitsPerSample = 16;
+  m_format.nBlockAlign = static_cast<WORD>(2 * info->channels);
+  m_format.nAvgBytesPerSec = m_format.nBlockAlign * m_format.nSamplesPerSec;
+  m_format.cbSize = 18;
+  // A length past 4 GB of PCM cannot be held in the count; such a sound can only stream.
+  uint64_t bytes = static_cast<uint64_t>(samples) * m_format.nBlockAlign;
+  m_pcmSize = bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(bytes);
+  m_open = 1;
+  return 0;
+}
+
+int COggVorbis::Open(const BYTE* data, DWORD size) {
+  CSectionLock lock(m_lock);
+  if (!data) return 1;
+  if (size < 4 || std::memcmp(data, "OggS", 4) != 0) return 2;
+  Close();
+  return OpenImage(data, size) == 0 ? 0 : 3;
+}
+
+int COggVorbis::OpenCopy(const BYTE* data, DWORD size) {
+  CSectionLock lock(m_lock);
+  if (!data) return 1;
+  if (size < 4 || std::memcmp(data, "OggS", 4) != 0) return 2;
+  Close();
+  m_ownedImage.reset(new (std::nothrow) BYTE[size]);
+  if (!m_ownedImage) return 1;
+  std::memcpy(m_ownedImage.get(), data, size);
+  return OpenImage(m_ownedImage.get(), size) == 0 ? 0 : 1;
+}
+
+int COggVorbis::Read(BYTE* destination, DWORD size, int loop) {
+  CSectionLock lock(m_lock);
+  if (!m_open) {
+    std::memset(destination, 0, size);
+    return 99;
+  }
+  if (m_carryCount >= size) {
+    std::memcpy(destination, m_carry, size);
+    std::memmove(m_carry, m_carry + size, m_carryCount - size);
+    m_carryCount -= size;
+    return 0;
+  }
+  std::memcpy(destination, m_carry, m_carryCount);
+  DWORD filled = m_carryCount;
+  m_carryCount = 0;
+  char scratch[kCarrySize];
+  int holes = 0;
+  // A second end met with no sample since the first (a sound without samples, or a loop start
+  // at or past its end) is the end of the data, or the seek would repeat for ever.
+  bool endWithoutSamples = false;
+  while (filled < size) {
+    int section = 0;
+    long n = ov_read(&m_file, scratch, static_cast<int>(kCarrySize), 0, 2, 1, &section);
+    if (n == OV_HOLE && ++holes < kHolesInARow) continue;
+    if (n > 0) {
+      holes = 0;
+      endWithoutSamples = false;
+      DWORD got = static_cast<DWORD>(n);
+      DWORD wanted = size - filled;
+      if (got >= wanted) {
+        std::memcpy(destination + filled, scratch, wanted);
+        m_carryCount = got - wanted;
+        std::memcpy(m_carry, scratch + wanted, m_carryCount);
+        return 1;
+      }
+      std::memcpy(destination + filled, scratch, got);
+      filled += got;
+      continue;
+    }
+    // The end of the data, or damaged data taken as its end.
+    holes = 0;
+    if (!endWithoutSamples && (loop == 1 || m_loopStart != 0)) {
+      endWithoutSamples = true;
+      int sought = loop == 1 ? ov_pcm_seek(&m_file, 0) : ov_time_seek(&m_file, m_loopStart * 0.001);
+      if (sought == 0) continue;
+    }
+    std::memset(destination + filled, 0, size - filled);
+    return 99;
+  }
+  return 1;
+}
+
+void COggVorbis::TimeSeek(DWORD milliseconds) {
+  CSectionLock lock(m_lock);
+  if (m_open) ov_time_seek(&m_file, milliseconds * 0.001);
+}
+
+void COggVorbis::ClearCarry() {
+  CSectionLock lock(m_lock);
+  std::memset(m_carry, 0, sizeof(m_carry));
+  m_carryCount = 0;
+}
+
+void COggVorbis::SetLoopStart(DWORD milliseconds) {
+  CSectionLock lock(m_lock);
+  m_loopStart = milliseconds;
+}
+
+void COggVorbis::Close() {
+  CSectionLock lock(m_lock);
+  if (!m_open) return;
+  ov_clear(&m_file);
+  m_file = OggVorbis_File{};
+  m_ownedImage.reset();
+  m_image = nullptr;
+  m_imageSize = 0;
+  m_position = 0;
+  m_pcmSize = 0;
+  m_open = 0;
+  m_format = WAVEFORMATEX{};
+  std::memset(m_carry, 0, sizeof(m_carry));
+  m_carryCount = 0;
+  m_loopStart = 0;
+}

@@ -1,0 +1,210 @@
+#include "framework/sound/COggVorbis.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/sound/SoundTestData.h"
+#include "framework/util/CLogFile.h"
+#include "platform/Cp932.h"
+
+namespace {
+
+using sound_test::ReadBytes;
+
+std::vector<BYTE> OggFile(int seconds) {
+  std::filesystem::path p = sound_test::Ogg(seconds);
+  return p.empty() ? std::vector<BYTE>{} : ReadBytes(p);
+}
+
+// The whole sound through one decoder, as the static buffers decode it.
+std::vector<int16_t> DecodeWhole(const std::vector<BYTE>& file) {
+  COggVorbis ogg;
+  if (ogg.Open(file.data(), static_cast<DWORD>(file.size())) != 0) return {};
+  std::vector<BYTE> pcm(ogg.GetPcmSize());
+  ogg.Read(pcm.data(), static_cast<DWORD>(pcm.size()), 0);
+  return sound_test::ToSamples(pcm.data(), pcm.size());
+}
+
+#define NEED(file)                                                          \
+  if ((file).empty()) GTEST_SKIP() << "sox or oggenc is missing: no test Ogg Vorbis file"
+
+TEST(COggVorbisTest, OpenRefusesWhatIsNotOggVorbisWithItsCode) {
+  const BYTE notOgg[] = {'O', 'g', 'g', 'X', 0, 0, 0, 0};
+  const BYTE tooShort[] = {'O', 'g', 'g'};
+  std::vector<BYTE> damaged = {'O', 'g', 'g', 'S'};
+  damaged.resize(300, 0x5A);
+  struct Case {
+    const char* name;
+    const BYTE* data;
+    DWORD size;
+    int open;
+    int openCopy;
+  } cases[] = {
+      {"null", nullptr, 10, 1, 1},
+      {"three bytes of OggS", tooShort, 3, 2, 2},
+      {"an empty image", notOgg, 0, 2, 2},
+      {"another signature", notOgg, sizeof(notOgg), 2, 2},
+      {"OggS then garbage", damaged.data(), static_cast<DWORD>(damaged.size()), 3, 1},
+  };
+  for (const Case& c : cases) {
+    COggVorbis ogg;
+    EXPECT_EQ(ogg.Open(c.data, c.size), c.open) << c.name;
+    EXPECT_FALSE(ogg.IsOpen()) << c.name;
+    EXPECT_EQ(ogg.GetFormat(), nullptr) << c.name;
+    EXPECT_EQ(ogg.OpenCopy(c.data, c.size), c.openCopy) << c.name;
+    EXPECT_FALSE(ogg.IsOpen()) << c.name;
+  }
+}
+
+TEST(COggVorbisTest, FormatAndLengthComeFromTheStream) {
+  std::vector<BYTE> file = OggFile(1);
+  NEED(file);
+  COggVorbis ogg;
+  ASSERT_EQ(ogg.Open(file.data(), static_cast<DWORD>(file.size())), 0);
+  const WAVEFORMATEX* f = ogg.GetFormat();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->wFormatTag, WAVE_FORMAT_PCM);
+  EXPECT_EQ(f->nChannels, 2);
+  EXPECT_EQ(f->nSamplesPerSec, 44100u);
+  EXPECT_EQ(f->wBitsPerSample, 16);
+  EXPECT_EQ(f->nBlockAlign, 4);
+  EXPECT_EQ(f->nAvgBytesPerSec, 176400u);
+  EXPECT_EQ(ogg.GetPcmSize(), 44100u * 4);
+  ogg.Close();
+  EXPECT_EQ(ogg.GetPcmSize(), 0u);
+}
+
+TEST(COggVorbisTest, DecodesLikeAnIndependentVorbisDecoder) {
+  std::filesystem::path file = sound_test::Ogg(4);
+  std::filesystem::path reference = sound_test::OggReference(file);
+  if (reference.empty()) GTEST_SKIP() << "sox, oggenc or ffmpeg is missing";
+  std::vector<int16_t> ours = DecodeWhole(ReadBytes(file));
+  std::vector<int16_t> theirs = sound_test::ReadSamples(reference);
+  ASSERT_EQ(ours.size(), theirs.size());
+  // Two floating-point decoders of one stream: a few steps of the last bit apart at most.
+  EXPECT_LE(sound_test::MaxDifference(ours.data(), theirs.data(), ours.size()), 4);
+}
+
+TEST(COggVorbisTest, ASmallRequestIsServedFromTheCarryAndTheNextContinuesAfterIt) {
+  std::vector<BYTE> file = OggFile(1);
+  NEED(file);
+  std::vector<int16_t> whole = DecodeWhole(file);
+  COggVorbis ogg;
+  ASSERT_EQ(ogg.Open(file.data(), static_cast<DWORD>(file.size())), 0);
+  // 1000 bytes leave part of the 4096-byte decoding step in the carry.
+  std::vector<BYTE> a(1000), b(100), c(5000);
+  EXPECT_EQ(ogg.Read(a.data(), 1000, 0), 1);
+  EXPECT_EQ(ogg.Read(b.data(), 100, 0), 0);
+  EXPECT_EQ(ogg.Read(c.data(), 5000, 0), 1);
+  std::vector<BYTE> joined(a);
+  joined.insert(joined.end(), b.begin(), b.end());
+  joined.insert(joined.end(), c.begin(), c.end());
+  std::vector<int16_t> got = sound_test::ToSamples(joined.data(), joined.size());
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin()));
+}
+
+TEST(COggVorbisTest, LoopingToSampleZeroIsSeamless) {
+  std::vector<BYTE> file = OggFile(1);
+  NEED(file);
+  std::vector<int16_t> whole = DecodeWhole(file);
+  COggVorbis ogg;
+  ASSERT_EQ(ogg.OpenCopy(file.data(), static_cast<DWORD>(file.size())), 0);
+  std::vector<BYTE> pcm(2 * whole.size() * 2);
+  EXPECT_EQ(ogg.Read(pcm.data(), static_cast<DWORD>(pcm.size()), 1), 1);
+  std::vector<int16_t> got = sound_test::ToSamples(pcm.data(), pcm.size());
+  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), got.begin()));
+  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), got.begin() + static_cast<ptrdiff_t>(whole.size())));
+}
+
+TEST(COggVorbisTest, ALoopStartContinuesAtItsTime) {
+  std::vector<BYTE> file = OggFile(4);
+  NEED(file);
+  std::vector<int16_t> whole = DecodeWhole(file);
+  COggVorbis ogg;
+  ASSERT_EQ(ogg.OpenCopy(file.data(), static_cast<DWORD>(file.size())), 0);
+  ogg.SetLoopStart(2500);
+  std::vector<BYTE> first(whole.size() * 2), next(44100 * 4);
+  EXPECT_EQ(ogg.Read(first.data(), static_cast<DWORD>(first.size()), 0), 1);
+  EXPECT_EQ(ogg.Read(next.data(), static_cast<DWORD>(next.size()), 0), 1);
+  std::vector<int16_t> got = sound_test::ToSamples(next.data(), next.size());
+  const size_t from = 110250 * 2;  // 2.5 s of stereo frames
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin() + from));
+}
+
+TEST(COggVorbisTest, TheEndZeroesTheRestAndAnswers99EveryTime) {
+  std::vector<BYTE> file = OggFile(1);
+  NEED(file);
+  std::vector<int16_t> whole = DecodeWhole(file);
+  COggVorbis ogg;
+  ASSERT_EQ(ogg.OpenCopy(file.data(), static_cast<DWORD>(file.size())), 0);
+  std::vector<BYTE> pcm(whole.size() * 2 + 1000, 0xEE);
+  EXPECT_EQ(ogg.Read(pcm.data(), static_cast<DWORD>(pcm.size()), 0), 99);
+  std::vector<int16_t> got = sound_test::ToSamples(pcm.data(), whole.size() * 2);
+  EXPECT_EQ(got, whole);
+  for (size_t i = whole.size() * 2; i < pcm.size(); ++i) ASSERT_EQ(pcm[i], 0) << i;
+  std::vector<BYTE> more(500, 0xEE);
+  EXPECT_EQ(ogg.Read(more.data(), 500, 0), 99);
+  EXPECT_EQ(more, std::vector<BYTE>(500, 0));
+}
+
+TEST(COggVorbisTest, ALoopStartPastTheEndEndsTheDataInsteadOfSeekingForEver) {
+  std::vector<BYTE> file = OggFile(1);
+  NEED(file);
+  COggVorbis ogg;
+  ASSERT_EQ(ogg.OpenCopy(file.data(), static_cast<DWORD>(file.size())), 0);
+  ogg.SetLoopStart(5000);
+  std::vector<BYTE> pcm(44100 * 4 * 3);
+  EXPECT_EQ(ogg.Read(pcm.data(), static_cast<DWORD>(pcm.size()), 0), 99);
+}
+
+TEST(COggVorbisTest, DamagedAudioPagesEndTheSoundRatherThanStallingTheReader) {
+  std::vector<BYTE> file = OggFile(4);
+  NEED(file);
+  // Spoil one byte in every page after the first three (the headers and the first audio).
+  size_t page = 0;
+  for (size_t i = 0; i + 4 <= file.size(); ++i) {
+    if (std::memcmp(&file[i], "OggS", 4) != 0) continue;
+    if (page++ >= 3 && i + 40 < file.size()) file[i + 40] ^= 0xFF;
+  }
+  COggVorbis ogg;
+  ASSERT_EQ(ogg.OpenCopy(file.data(), static_cast<DWORD>(file.size())), 0);
+  std::vector<BYTE> pcm(44100 * 4 * 20);
+  // Looping: every pass meets the damage; the reader must come back all the same.
+  int r = ogg.Read(pcm.data(), static_cast<DWORD>(pcm.size()), 1);
+  EXPECT_TRUE(r == 1 || r == 99) << r;
+}
+
+TEST(COggVorbisTest, MemoryCallbacksKeepToTheImage) {
+  std::vector<BYTE> file = OggFile(1);
+  NEED(file);
+  COggVorbis ogg;
+  ASSERT_EQ(ogg.Open(file.data(), static_cast<DWORD>(file.size())), 0);
+  void* self = &ogg;
+  const long size = static_cast<long>(file.size());
+  EXPECT_EQ(COggVorbis::fseek_memory(self, -10, SEEK_END), 0);
+  EXPECT_EQ(COggVorbis::ftell_memory(self), size - 10);
+  // Elements of 4 bytes: only the two whole ones left are copied.
+  BYTE out[16];
+  EXPECT_EQ(COggVorbis::fread_memory(out, 4, 4, self), 2u);
+  EXPECT_EQ(std::memcmp(out, file.data() + size - 10, 8), 0);
+  EXPECT_EQ(COggVorbis::fread_memory(out, 4, 4, self), 0u);
+  EXPECT_EQ(COggVorbis::fread_memory(out, 4, 4, self), 0u);
+  EXPECT_EQ(COggVorbis::fseek_memory(self, -5, SEEK_SET), -1);
+  EXPECT_EQ(COggVorbis::ftell_memory(self), size - 2);
+  EXPECT_EQ(COggVorbis::fseek_memory(self, 100, SEEK_SET), 0);
+  EXPECT_EQ(COggVorbis::fseek_memory(self, -40, SEEK_CUR), 0);
+  EXPECT_EQ(COggVorbis::ftell_memory(self), 60);
+  EXPECT_EQ(COggVorbis::fseek_memory(self, 7, 3), 0);
+  EXPECT_EQ(COggVorbis::ftell_memory(self), 0);
+  EXPECT_EQ(GetEngineLog().GetLastMessage(), std::string(u8"COggVorbis::fseek_memoryで無効なorigin"_sj));
+  EXPECT_EQ(COggVorbis::fclose_memory(self), 0);
+  EXPECT_EQ(COggVorbis::fread_memory(out, 1, 4, nullptr), 0u);
+  EXPECT_EQ(COggVorbis::fseek_memory(nullptr, 0, SEEK_SET), -1);
+  EXPECT_EQ(COggVorbis::ftell_memory(nullptr), -1);
+  EXPECT_EQ(COggVorbis::fclose_memory(nullptr), -1);
+}
+
+}  // namespace
