@@ -15,30 +15,8 @@
 #pragma once
 
 #include "platform/Multimedia.h"
+#include "platform/Com.h"
 #include "platform/Types.h"
-
-#ifndef GUID_DEFINED
-#define GUID_DEFINED
-struct GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
-};
-#endif
-typedef const GUID* LPCGUID;
-
-typedef uint32_t ULONG;
-
-struct IUnknown;
-typedef IUnknown* LPUNKNOWN;
-
-#ifndef SUCCEEDED
-#define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
-#endif
-#ifndef FAILED
-#define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
-#endif
 
 #define DS_OK 0
 #define DSERR_ALLOCATED static_cast<HRESULT>(0x8878000Au)
@@ -52,9 +30,6 @@ typedef IUnknown* LPUNKNOWN;
 #define DSERR_UNSUPPORTED static_cast<HRESULT>(0x80004001u)
 #define DSERR_NODRIVER static_cast<HRESULT>(0x88780078u)
 #define DSERR_BUFFERLOST static_cast<HRESULT>(0x88780096u)
-#ifndef CO_E_NOTINITIALIZED
-#define CO_E_NOTINITIALIZED static_cast<HRESULT>(0x800401F0u)
-#endif
 
 #define DSSCL_NORMAL 0x00000001
 #define DSSCL_PRIORITY 0x00000002

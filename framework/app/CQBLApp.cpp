@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/app/CEngineStatics.h"
+#include "framework/image/CDIB.h"
 #include "framework/util/CEffectTable.h"
 #include "framework/util/CLogFile.h"
 #include "framework/util/CAppMouse.h"
@@ -20,7 +21,10 @@ CQBLApp* GetApp() { return g_app; }
 
 void SetApp(CQBLApp* app) { g_app = app; }
 
-CQBLApp::CQBLApp() { SetClassNameText("CQBLApp"); }
+CQBLApp::CQBLApp() {
+  SetClassNameText("CQBLApp");
+  CDIB::BuildBlendTables();
+}
 
 CQBLApp::~CQBLApp() {
   if (g_app == this) g_app = nullptr;

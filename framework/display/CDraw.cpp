@@ -1,9 +1,13 @@
 #include "framework/display/CDraw.h"
 
+#include <cstdio>
+
 #include "framework/app/CEngineStatics.h"
 #include "framework/app/CQBLApp.h"
 #include "framework/display/CDirectDrawManager.h"
+#include "framework/util/CLogFile.h"
 #include "framework/util/GetTime.h"
+#include "platform/Cp932.h"
 #include "platform/Time.h"
 
 CDraw::CDraw() {
@@ -14,19 +18,32 @@ CDraw::CDraw() {
 
 CDraw::~CDraw() = default;
 
-int CDraw::Init(HWND, int width, int height, int, DWORD, int, int letterbox) {
+int CDraw::Init(HWND hwnd, int width, int height, int fullScreen, DWORD backBufferCaps, int gdiOnly, int letterbox) {
+  CDirectDrawManager& manager = GetDirectDrawManager();
+  CLogFile& log = GetEngineLog();
+  if (manager.Init(hwnd, fullScreen, gdiOnly) != 0) log.Print("%s", u8"DirectDrawManagerの初期化に失敗"_sj);
   CQBLApp* app = GetApp();
-  if (app) {
-    CMessageReceiverList& receivers = app->GetWindow().GetReceiverList();
-    receivers.Add(&GetDirectDrawManager(), 1);
-    receivers.Add(this, 1);
-  }
+  if (app) app->GetWindow().GetReceiverList().Add(&manager, 1);
+  if (manager.CreatePrimary(&m_primary) != 0) log.Print("%s", u8"PrimarySurfaceの作成に失敗"_sj);
   m_letterboxCapable = letterbox;
+  int backWidth = width, backHeight = height;
   if (letterbox == 1 && m_displayWidth > 0) {
-    m_backBuffer.SetSize(m_displayWidth, m_displayHeight);
-  } else {
-    m_backBuffer.SetSize(width, height);
+    backWidth = m_displayWidth;
+    backHeight = m_displayHeight;
   }
+  int result = manager.CreateSurface(&m_backBuffer, backWidth, backHeight, backBufferCaps);
+  if (result != 0) {
+    log.Print("%s", u8"SecondarySurfaceの作成に失敗"_sj);
+    char text[128];
+    std::snprintf(text, sizeof text, u8"SecondarySurfaceの作成に失敗%d"_sj, result);
+    MessageBoxA(nullptr, text, nullptr, MB_OK);
+    // GDI mode: the back buffer becomes a plain DIB.
+    manager.SetPixelFormat(0);
+    m_primary.SetPixelFormat(0);
+    manager.CreateSurface(&m_backBuffer, width, height, backBufferCaps);
+  }
+  m_backBuffer.SetScreen(1);
+  if (app) app->GetWindow().GetReceiverList().Add(this, 1);
   return 1;
 }
 

@@ -1,5 +1,5 @@
 // Stand-in until the display exists: the task at 0xFFFFFFFE whose update handler paces the
-// frames, the letterbox geometry, and a back buffer that is only a receiver. Nothing is
+// frames, the letterbox geometry, the primary surface and the back buffer. Nothing is
 // presented yet.
 #pragma once
 
@@ -14,7 +14,9 @@ class CDraw : public CTask, public CMessageReceiver {
   CDraw();
   ~CDraw() override;
 
-  // Registers the DirectDraw manager and the display as receivers; answers 1.
+  // Sets up DirectDraw, the primary surface and the back buffer (GDI mode when the back
+  // buffer cannot be made with DirectDraw), and registers the DirectDraw manager and the
+  // display as receivers; answers 1.
   int Init(HWND hwnd, int width, int height, int fullScreen, DWORD backBufferCaps, int gdiOnly, int letterbox);
   void SetLetterboxGeometry(int displayWidth, int displayHeight, int gameWidth, int gameHeight, int offsetX,
                             int offsetY);
@@ -30,6 +32,7 @@ class CDraw : public CTask, public CMessageReceiver {
   int WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  CDirectDrawSurface m_primary;
   CDirectDrawSurface m_backBuffer;
   int m_letterboxCapable = 0;
   int m_letterboxActive = 0;

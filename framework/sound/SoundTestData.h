@@ -66,11 +66,12 @@ inline std::vector<int16_t> ReadSamples(const std::filesystem::path& p) {
   return ToSamples(bytes.data(), bytes.size());
 }
 
-// A stereo 44.1 kHz 16-bit test signal of `seconds`: two sweeps, 8 dB below full scale.
+// A stereo 44.1 kHz 16-bit test signal of `seconds`: two sweeps, 8 dB below full scale,
+// without dither so that the same signal (and so the same reference) is made every time.
 inline std::filesystem::path Signal(int seconds) {
   if (!HaveTool("sox")) return {};
   std::string s = std::to_string(seconds);
-  return Make("signal" + s + ".wav", "sox -n -r 44100 -c 2 -b 16 {out} synth " + s + " sine 200-2000 sine 300-3000 gain -8");
+  return Make("signal" + s + ".wav", "sox -D -n -r 44100 -c 2 -b 16 {out} synth " + s + " sine 200-2000 sine 300-3000 gain -8");
 }
 
 inline std::filesystem::path Ogg(int seconds) {
@@ -105,12 +106,12 @@ inline std::filesystem::path Mp3Reference(const std::filesystem::path& mp3) {
 inline std::filesystem::path CompressedWav(const std::string& encoding) {
   std::filesystem::path wav = Signal(4);
   if (wav.empty()) return {};
-  return Make("signal4-" + encoding + ".wav", "sox " + Quoted(wav) + " -e " + encoding + " {out}");
+  return Make("signal4-" + encoding + ".wav", "sox -D " + Quoted(wav) + " -e " + encoding + " {out}");
 }
 
 inline std::filesystem::path SoxReference(const std::filesystem::path& wav) {
   if (wav.empty()) return {};
-  return Make(wav.filename().string() + ".sox.raw", "sox " + Quoted(wav) + " -t raw -e signed -b 16 {out}");
+  return Make(wav.filename().string() + ".sox.raw", "sox -D " + Quoted(wav) + " -t raw -e signed -b 16 {out}");
 }
 
 inline void PutLe16(std::vector<uint8_t>& v, uint16_t x) {
