@@ -1,20 +1,177 @@
 #include "game/app/CGameApp.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "framework/app/CEngineStatics.h"
+#include "framework/display/CDirectDrawManager.h"
+#include "framework/image/CAlphaPlane.h"
+#include "framework/image/CDIB.h"
+#include "framework/image/CDirectDrawSurface.h"
+#include "game/app/ArchiveKeys.h"
+#include "game/data/CTextParser.h"
+#include "platform/Clipboard.h"
 #include "platform/Cp932.h"
 #include "platform/Crt.h"
+#include "platform/Files.h"
+#include "platform/Registry.h"
 #include "platform/Sync.h"
 #include "platform/Time.h"
+#include "platform/Window.h"
 
 namespace {
 
 // The title string is not loaded yet when the instance check runs, so its text is spelt here.
 constexpr const char* kInstanceCaption = u8"「Corvinwick-体験版-」"_sj;
+constexpr const char* kInstallKey = "Software\\Mirabe\\Corvinwick";
+// The most of a text CopyToClipboard puts on the clipboard.
+constexpr size_t kClipboardLimit = 1024;
+// movie.ini's first word is read as far as this many bytes.
+constexpr size_t kMovieWordLimit = 259;
+
+// The main archives that start-up opens: the picture and sound main archives are never used.
+constexpr int kOpenedMainArchives[] = {CGameApp::kScriptArchive, CGameApp::kDataArchive, CGameApp::kLayoutArchive};
+
+const char* KeyOf(int index) {
+  return index == CGameApp::kLayoutArchive ? archive_keys::kLayoutArchiveKey : archive_keys::kArchiveKey;
+}
+
+bool CanOpenForReading(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+// One box listing the archive files, each on a line of its own.
+void ShowArchiveList(HWND owner, const char* heading, const std::vector<std::string>& paths) {
+  std::string text = heading;
+  for (const std::string& path : paths) {
+    text += "\r\n";
+    text += u8"・"_sj;
+    text += path;
+  }
+  MessageBoxA(owner, text.c_str(), "ERROR", MB_OK);
+}
+
+// Copies the text into a zero-filled destination when it fits whole; otherwise the
+// destination stays empty and the answer is 0.
+int CopyWhole(char* destination, int size, const std::string& text) {
+  if (!destination || size <= 0) return 0;
+  std::memset(destination, 0, static_cast<size_t>(size));
+  if (text.size() >= static_cast<size_t>(size)) return 0;
+  std::memcpy(destination, text.data(), text.size());
+  return 1;
+}
+
+// The offset where the file-name part of a path starts: after the last "\", "/" or ":"; a
+// trail byte of 0x5C belongs to its character.
+size_t FileNameStart(const char* path) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(path);
+  size_t start = 0;
+  for (size_t i = 0; p[i];) {
+    if (cp932::IsLeadByte(p[i]) && p[i + 1]) {
+      i += 2;
+      continue;
+    }
+    if (p[i] == '\\' || p[i] == '/' || p[i] == ':') start = i + 1;
+    ++i;
+  }
+  return start;
+}
+
+// A name that can only mean a file directly in the start-up folder.
+bool IsPlainFileName(const char* name) {
+  if (!name || !*name) return false;
+  if (FileNameStart(name) != 0) return false;
+  return std::strstr(name, "..") == nullptr;
+}
+
+bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The first whitespace-separated word of the file, read as far as `limit` bytes of it.
+std::string FirstWord(HANDLE file, size_t limit) {
+  std::string word;
+  char chunk[512];
+  DWORD got = 0;
+  while (::ReadFile(file, chunk, sizeof(chunk), &got, nullptr) && got > 0) {
+    for (DWORD i = 0; i < got; ++i) {
+      unsigned char c = static_cast<unsigned char>(chunk[i]);
+      if (IsBlank(c)) {
+        if (!word.empty()) return word;
+        continue;
+      }
+      word += static_cast<char>(c);
+      if (word.size() >= limit) return word;
+    }
+  }
+  return word;
+}
+
+int Average(int r, int g, int b) { return (r + g + b) / 3; }
+
+void GreyRow(BYTE* row, int width, int format) {
+  for (int x = 0; x < width; ++x) {
+    switch (format) {
+      case 8888: {
+        BYTE* p = row + x * 4;
+        BYTE v = static_cast<BYTE>(Average(p[2], p[1], p[0]));
+        p[0] = p[1] = p[2] = v;
+        p[3] = 0;
+        break;
+      }
+      case 888: {
+        BYTE* p = row + x * 3;
+        BYTE v = static_cast<BYTE>(Average(p[2], p[1], p[0]));
+        p[0] = p[1] = p[2] = v;
+        break;
+      }
+      case 565:
+      case 555: {
+        BYTE* p = row + x * 2;
+        unsigned pixel = p[0] | (p[1] << 8);
+        unsigned r, g, b, v;
+        if (format == 565) {
+          r = ((pixel >> 11) & 0x1F) << 3;
+          g = ((pixel >> 5) & 0x3F) << 2;
+          b = (pixel & 0x1F) << 3;
+          v = static_cast<unsigned>(Average(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b)));
+          pixel = ((v >> 3) << 11) | ((v >> 2) << 5) | (v >> 3);
+        } else {
+          r = ((pixel >> 10) & 0x1F) << 3;
+          g = ((pixel >> 5) & 0x1F) << 3;
+          b = (pixel & 0x1F) << 3;
+          v = static_cast<unsigned>(Average(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b)));
+          pixel = ((v >> 3) << 10) | ((v >> 3) << 5) | (v >> 3);
+        }
+        p[0] = static_cast<BYTE>(pixel & 0xFF);
+        p[1] = static_cast<BYTE>(pixel >> 8);
+        break;
+      }
+      default:
+        return;
+    }
+  }
+}
 
 }  // namespace
 
+CGameApp* GetGameApp() { return dynamic_cast<CGameApp*>(GetApp()); }
+
 CGameApp::CGameApp() = default;
 
-CGameApp::~CGameApp() { ReleaseInstanceLock(); }
+CGameApp::~CGameApp() {
+  // The display manager outlives the application: it must not keep calling into it.
+  if (m_pictureReaderSet) {
+    CDirectDrawManager& manager = GetDirectDrawManager();
+    manager.SetPictureReader(nullptr);
+    manager.SetImageArchive(nullptr);
+  }
+  ReleaseInstanceLock();
+}
 
 int CGameApp::CheckSingleInstance() {
   if (HANDLE launcher = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, kLauncherMutexName)) {
@@ -42,10 +199,62 @@ void CGameApp::ReleaseInstanceLock() {
   m_instanceMutex = nullptr;
 }
 
-int CGameApp::SetArchivePaths(int) {
+int CGameApp::SetArchivePaths(int mode) {
+  if (mode == 1) {
+    if (ReadInstallPaths()) return 1;
+    MessageBoxA(nullptr, u8"「Corvinwick-体験版-」がインストールされていません。"_sj, kInstanceCaption,
+                MB_OK | MB_ICONERROR);
+    return 0;
+  }
+  // The current folder may be of any length: it is kept whole.
   RecordCurrentDir();
   m_baseFolder = GetCurrentDir();
+  for (int i = 0; i < kMainArchiveCount; ++i) m_mainArchivePaths[i] = m_baseFolder + kMainArchiveNames[i];
   return 1;
+}
+
+int CGameApp::ReadInstallPaths() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kInstallKey, 0, KEY_READ, &key) != ERROR_SUCCESS || !key) return 0;
+  // In this order; the first value that is missing ends the reading.
+  struct TextValue {
+    const char* name;
+    std::string* target;
+  } texts[] = {
+      {"INSTALL_PATH", &m_baseFolder},
+      {"PICT_ARC", &m_mainArchivePaths[kPictureArchive]},
+      {"SCRIPT_ARC", &m_mainArchivePaths[kScriptArchive]},
+      {"SOUND_ARC", &m_mainArchivePaths[kSoundArchive]},
+      {"DATA_ARC", &m_mainArchivePaths[kDataArchive]},
+      {"LIB_ARC", &m_mainArchivePaths[kLayoutArchive]},
+      {"MEDIA_TYPE", &m_mediaType},
+  };
+  int ok = 1;
+  for (const TextValue& value : texts) {
+    char text[kRegistryTextSize] = {};
+    DWORD size = sizeof(text);
+    DWORD type = 0;
+    if (RegQueryValueExA(key, value.name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS ||
+        type != REG_SZ || size > sizeof(text)) {
+      ok = 0;
+      break;
+    }
+    *value.target = std::string(text, strnlen(text, sizeof(text) - 1));
+  }
+  if (ok) {
+    DWORD installType = 0;
+    DWORD size = sizeof(installType);
+    DWORD type = 0;
+    if (RegQueryValueExA(key, "INSTALL_TYPE", nullptr, &type, reinterpret_cast<BYTE*>(&installType), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof(installType)) {
+      ok = 0;
+    } else {
+      m_installType = installType;
+    }
+  }
+  RegCloseKey(key);
+  return ok;
 }
 
 int CGameApp::Init() {
@@ -84,4 +293,371 @@ int CGameApp::Shutdown() {
 
 int CGameApp::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return CQBLApp::WndProc(hwnd, message, wParam, lParam);
+}
+
+// ---- Archives ----
+
+int CGameApp::OpenMainArchives() {
+  std::vector<std::string> missing;
+  for (int index : kOpenedMainArchives) {
+    if (!CanOpenForReading(m_mainArchivePaths[index])) missing.push_back(m_mainArchivePaths[index]);
+  }
+  if (!missing.empty()) {
+    ShowArchiveList(GetHwnd(), u8"以下のアーカイブファイルが存在しません"_sj, missing);
+    return 0;
+  }
+  for (ArchiveFileRecord& record : m_archiveRecords) record = ArchiveFileRecord{};
+  bool failed = false;
+  std::vector<std::string> unreadable;
+  for (int index : kOpenedMainArchives) {
+    if (OpenArchive(index, m_mainArchivePaths[index].c_str(), KeyOf(index))) continue;
+    failed = true;
+    // A file that vanished after the test has had its box from the archive reader already.
+    if (m_mainArchives[index].GetOpenError() != CArchiveFile::kCannotOpen) unreadable.push_back(m_mainArchivePaths[index]);
+  }
+  if (!unreadable.empty()) ShowArchiveList(GetHwnd(), u8"以下のアーカイブファイルを読み込めません"_sj, unreadable);
+  if (failed) return 0;
+  CDirectDrawManager& manager = GetDirectDrawManager();
+  manager.SetImageArchive(&m_mainArchives[kPictureArchive]);
+  // The picture main archive is never opened: a surface the display must read again is
+  // found the way the game loads it, through the picture archives.
+  manager.SetPictureReader([this](const char* name, CDirectDrawSurface* surface) { return ReloadPicture(name, surface); });
+  m_pictureReaderSet = 1;
+  return 1;
+}
+
+int CGameApp::OpenContentArchives() {
+  std::vector<std::string> paths;
+  std::vector<std::string> missing;
+  for (const char* name : kContentArchiveNames) {
+    paths.push_back(m_baseFolder + name);
+    if (!CanOpenForReading(paths.back())) missing.push_back(paths.back());
+  }
+  if (!missing.empty()) {
+    ShowArchiveList(GetHwnd(), u8"以下のアーカイブファイルが存在しません"_sj, missing);
+    return 0;
+  }
+  bool failed = false;
+  std::vector<std::string> unreadable;
+  for (int i = 0; i < kContentArchiveCount; ++i) {
+    CArchiveFile& archive = m_contentArchives[i];
+    archive.GetCache().SetLimit(0);
+    archive.SetKey(archive_keys::kArchiveKey);
+    if (archive.Open(paths[i].c_str())) continue;
+    ReportFile(u8"[×]サブアーカイブデータがありませんでした"_sj, paths[i].c_str());
+    failed = true;
+    if (archive.GetOpenError() != CArchiveFile::kCannotOpen) unreadable.push_back(paths[i]);
+  }
+  if (!unreadable.empty()) ShowArchiveList(GetHwnd(), u8"以下のアーカイブファイルを読み込めません"_sj, unreadable);
+  return failed ? 0 : 1;
+}
+
+int CGameApp::OpenArchive(int index, const char* path, const char* key) {
+  if (index < 0 || index >= kMainArchiveCount || !path) return 0;
+  CArchiveFile& archive = m_mainArchives[index];
+  archive.GetCache().SetLimit(0);
+  archive.SetKey(key);
+  if (!archive.Open(path)) {
+    ReportFile(u8"[×]アーカイブデータがありませんでした"_sj, path);
+    return 0;
+  }
+  ArchiveFileRecord& record = m_archiveRecords[index];
+  record.recorded = GetFileAttributesExA(path, GetFileExInfoStandard, &record.info) ? 1 : 0;
+  return 1;
+}
+
+CArchiveFile* CGameApp::GetMainArchive(int index) {
+  return (index >= 0 && index < kMainArchiveCount) ? &m_mainArchives[index] : nullptr;
+}
+
+CArchiveFile* CGameApp::GetContentArchive(int index) {
+  return (index >= 0 && index < kContentArchiveCount) ? &m_contentArchives[index] : nullptr;
+}
+
+const std::string& CGameApp::GetMainArchivePath(int index) const {
+  static const std::string none;
+  return (index >= 0 && index < kMainArchiveCount) ? m_mainArchivePaths[index] : none;
+}
+
+void CGameApp::ReportFile(const char* text, const char* file) { m_errorLog.ReportFile(text, file ? file : "", 1); }
+
+// ---- Reading ----
+
+int CGameApp::ReadFile(const char* name, int index, BYTE** buffer, DWORD* size) {
+  if (!buffer) return 0;
+  FreeBuffer(buffer);
+  return ReadArchiveFile(name, index, buffer, size);
+}
+
+int CGameApp::ReadArchiveFile(const char* name, int index, BYTE** buffer, DWORD* size) {
+  if (!buffer) return 0;
+  if (size) *size = 0;
+  const char* shown = name ? name : "";
+  CArchiveFile* archive = nullptr;
+  if (index == kSoundArchive) {
+    archive = FindSoundArchive(name);
+    if (!archive) {
+      ReportFile(u8"[×]ファイルがアーカイブファイル内に見つかりませんでした"_sj, shown);
+      return 0;
+    }
+  } else {
+    archive = GetMainArchive(index);
+  }
+  DWORD found = 0;
+  if (!archive || !name || !archive->GetSize(name, &found)) {
+    ReportFile(u8"[×]ファイルのサイズが取得できませんでした"_sj, shown);
+    return 0;
+  }
+  // The size comes from the archive's directory: one that no buffer may have is refused.
+  if (!AllocBuffer(buffer, found)) {
+    ReportFile(u8"[×]ファイルのサイズが取得できませんでした"_sj, shown);
+    return 0;
+  }
+  if (!archive->Read(name, *buffer)) {
+    ReportFile(u8"[×]ファイルがアーカイブファイル内に見つかりませんでした"_sj, shown);
+    FreeBuffer(buffer);
+    return 0;
+  }
+  if (size) *size = found;
+  return 1;
+}
+
+int CGameApp::FreeBuffer(BYTE** buffer) {
+  if (buffer && *buffer) {
+    std::free(*buffer);
+    *buffer = nullptr;
+  }
+  return 1;
+}
+
+int CGameApp::AllocBuffer(BYTE** buffer, DWORD size) {
+  if (!buffer) return 0;
+  FreeBuffer(buffer);
+  if (size > kMaxBufferSize) return 0;
+  // One byte at least, so that an empty file still has a buffer to hand back.
+  *buffer = static_cast<BYTE*>(std::calloc(size ? size : 1, 1));
+  return *buffer ? 1 : 0;
+}
+
+DWORD CGameApp::GetFileSize(const char* name, int index) {
+  CArchiveFile* archive = GetMainArchive(index);
+  DWORD size = 0;
+  if (!archive || !name || !archive->GetSize(name, &size)) return 0;
+  return size;
+}
+
+int CGameApp::FileExists(const char* name, int index) {
+  CArchiveFile* archive = GetMainArchive(index);
+  return (archive && name && archive->Exists(name)) ? 1 : 0;
+}
+
+CArchiveFile* CGameApp::FindImageArchive(const char* name) {
+  if (!name) return nullptr;
+  for (int i = 0; i < kPictureArchiveCount; ++i) {
+    if (m_contentArchives[i].Find(name)) return &m_contentArchives[i];
+  }
+  return nullptr;
+}
+
+CArchiveFile* CGameApp::FindSoundArchive(const char* name) {
+  if (!name) return nullptr;
+  for (int i = kPictureArchiveCount; i < kContentArchiveCount; ++i) {
+    if (m_contentArchives[i].Find(name)) return &m_contentArchives[i];
+  }
+  return nullptr;
+}
+
+// ---- Pictures ----
+
+CArchiveFile* CGameApp::PictureSource(const char* name, CArchiveFile* archive, bool* refused) {
+  *refused = false;
+  if (archive) return archive;
+  if (CArchiveFile* found = FindImageArchive(name)) return found;
+  // No archive holds it: the loaders then read a loose file relative to the start-up folder,
+  // which must not reach anything outside it.
+  *refused = !IsPlainFileName(name);
+  return nullptr;
+}
+
+int CGameApp::LoadPicture(const char* name, CArchiveFile* archive, const std::function<int(CArchiveFile*)>& load) {
+  bool refused = false;
+  CArchiveFile* source = PictureSource(name, archive, &refused);
+  if (refused) return 1;
+  return load(source);
+}
+
+int CGameApp::LoadSurface(const char* name, CDirectDrawSurface* surface, CArchiveFile* archive) {
+  if (!surface) return 0;
+  surface->Release();
+  return LoadPicture(name, archive, [&](CArchiveFile* source) { return surface->Load(name, source); }) == 0 ? 1 : 0;
+}
+
+int CGameApp::LoadImageFile(const char* name, CDIB* image, CArchiveFile* archive) {
+  if (!image) return 0;
+  image->Release();
+  return LoadPicture(name, archive, [&](CArchiveFile* source) { return image->Read(name, source); }) == 0 ? 1 : 0;
+}
+
+int CGameApp::LoadAlphaPlane(const char* name, CAlphaPlane* plane, CArchiveFile* archive) {
+  if (!plane) return 0;
+  plane->Release();
+  return LoadPicture(name, archive, [&](CArchiveFile* source) { return plane->Load(name, source); }) == 0 ? 1 : 0;
+}
+
+int CGameApp::ReloadPicture(const char* name, CDirectDrawSurface* surface) {
+  if (!surface) return 1;
+  return LoadPicture(name, nullptr, [&](CArchiveFile* source) { return surface->Load(name, source); });
+}
+
+// ---- Folders and switches ----
+
+int CGameApp::GetBaseDir(char* destination, int size) const { return CopyWhole(destination, size, m_baseFolder); }
+
+int CGameApp::MakeDir(const char* name) const {
+  if (!name) return 0;
+  std::string path = m_baseFolder + name;
+  if (CreateDirectoryA(path.c_str(), nullptr)) return 1;
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) ? 1 : 0;
+}
+
+int CGameApp::IsMovieEnabled() const {
+  std::string path = m_baseFolder + "movie.ini";
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 1;
+  std::string word = FirstWord(file, kMovieWordLimit);
+  CloseHandle(file);
+  return word == "off" ? 0 : 1;
+}
+
+// ---- Helpers ----
+
+int CGameApp::GetFileName(const char* path, char* destination, int size) {
+  if (!path) return CopyWhole(destination, size, "");
+  return CopyWhole(destination, size, path + FileNameStart(path));
+}
+
+int CGameApp::GetExtension(const char* path, char* destination, int size) {
+  if (!path) return CopyWhole(destination, size, "");
+  const unsigned char* name = reinterpret_cast<const unsigned char*>(path + FileNameStart(path));
+  const unsigned char* dot = nullptr;
+  for (size_t i = 0; name[i];) {
+    if (cp932::IsLeadByte(name[i]) && name[i + 1]) {
+      i += 2;
+      continue;
+    }
+    if (name[i] == '.') dot = name + i;
+    ++i;
+  }
+  return CopyWhole(destination, size, dot ? reinterpret_cast<const char*>(dot + 1) : "");
+}
+
+int CGameApp::HasExtension(const char* path, const char* extension) {
+  char found[MAX_PATH];
+  if (!extension || !GetExtension(path, found, sizeof(found)) || !found[0]) return 0;
+  return CTextParser::EqualNoCase(found, extension) ? 1 : 0;
+}
+
+int CGameApp::PtInRect(int x, int y, int left, int top, int width, int height) {
+  // In 64 bits: a rectangle read from a table may reach past the int range.
+  int64_t right = static_cast<int64_t>(left) + width;
+  int64_t bottom = static_cast<int64_t>(top) + height;
+  return (x >= left && x <= right && y >= top && y <= bottom) ? 1 : 0;
+}
+
+int CGameApp::IsLeadByte(const char* text) {
+  return (text && cp932::IsLeadByte(static_cast<unsigned char>(text[0]))) ? 1 : 0;
+}
+
+int CGameApp::FormatNumber(char* destination, int size, int value, int fullWidth, int commas) {
+  static constexpr const char* kWideDigits = u8"０１２３４５６７８９"_sj;
+  // The magnitude in 64 bits, so that the most negative int has one.
+  int64_t magnitude = value < 0 ? -static_cast<int64_t>(value) : value;
+  char digits[16];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  std::string text;
+  if (value < 0) text += fullWidth ? u8"－"_sj : "-";
+  for (int i = count - 1; i >= 0; --i) {
+    int digit = digits[i] - '0';
+    if (fullWidth) {
+      text.append(kWideDigits + digit * 2, 2);
+    } else {
+      text += digits[i];
+    }
+    if (commas && i > 0 && i % 3 == 0) text += fullWidth ? u8"，"_sj : ",";
+  }
+  return CopyWhole(destination, size, text);
+}
+
+int CGameApp::GreyFilter(CDirectDrawSurface* surface) {
+  if (!surface) return 0;
+  int format = surface->GetPixelFormat();
+  if (format != 8888 && format != 888 && format != 565 && format != 555) return 1;
+  BYTE* pixels = surface->Lock();
+  if (!pixels) return 0;
+  int width = surface->GetWidth();
+  int height = surface->GetHeight();
+  int pitch = surface->GetPitch();
+  for (int y = 0; y < height; ++y) GreyRow(pixels + static_cast<ptrdiff_t>(y) * pitch, width, format);
+  surface->Unlock();
+  return 1;
+}
+
+int CGameApp::CopyToClipboard(HWND window, const char* text) {
+  if (!OpenClipboard(window)) return -2;
+  EmptyClipboard();
+  // Whole characters only: a lead byte cut from its trail would end the text in half a
+  // character.
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(text ? text : "");
+  size_t length = 0;
+  while (t[length]) {
+    size_t n = (cp932::IsLeadByte(t[length]) && t[length + 1]) ? 2 : 1;
+    if (length + n > kClipboardLimit) break;
+    length += n;
+  }
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, length + 1);
+  char* bytes = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
+  if (!bytes) {
+    if (block) GlobalFree(block);
+    CloseClipboard();
+    return -1;
+  }
+  std::memcpy(bytes, t, length);
+  bytes[length] = '\0';
+  GlobalUnlock(block);
+  if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
+  CloseClipboard();
+  return 0;
+}
+
+int CGameApp::GetDateText(char* destination, int size) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char text[32];
+  std::snprintf(text, sizeof(text), "%04d/%02d/%02d %02d:%02d", now.wYear, now.wMonth, now.wDay, now.wHour,
+                now.wMinute);
+  return CopyWhole(destination, size, text);
+}
+
+int CGameApp::GetArchiveTimeText(int index, char* destination, int size) const {
+  static constexpr const char* kWeekdays = u8"日月火水木金土"_sj;
+  SYSTEMTIME time{};
+  FILETIME local{};
+  bool known = index >= 0 && index < kMainArchiveCount && m_archiveRecords[index].recorded &&
+               FileTimeToLocalFileTime(&m_archiveRecords[index].info.ftLastWriteTime, &local) &&
+               FileTimeToSystemTime(&local, &time) && time.wDayOfWeek < 7;
+  if (!known) {
+    CopyWhole(destination, size, u8"ファイル実行"_sj);
+    return 0;
+  }
+  char weekday[3] = {kWeekdays[time.wDayOfWeek * 2], kWeekdays[time.wDayOfWeek * 2 + 1], '\0'};
+  char text[64];
+  std::snprintf(text, sizeof(text), "%4d/%2d/%2d(%2s) %02d:%02d", time.wYear, time.wMonth, time.wDay, weekday,
+                time.wHour, time.wMinute);
+  return CopyWhole(destination, size, text);
 }
