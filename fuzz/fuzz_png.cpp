@@ -12,6 +12,8 @@
 #include "framework/image/CDIB.h"
 #include "framework/image/PictureTestData.h"
 
+#include "PictureFuzzing.h"
+
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
 namespace {
@@ -97,22 +99,7 @@ void FixCrcs(uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  CDIB dib;
-  if (dib.LoadFromMemory(data, 0, size, 0) != 0) {
-    if (dib.IsCreated() || !dib.GetPlane()->IsEmpty()) __builtin_trap();  // a refused picture keeps nothing
-    return 0;
-  }
-  unsigned sum = 0;
-  for (int y = 0; y < dib.GetHeight(); ++y) {
-    const BYTE* row = dib.GetRow(y);
-    const BYTE* plane = dib.GetPlane()->GetRow(y);
-    for (int x = 0; x < dib.GetWidth(); ++x) sum += row[x * 3] + row[x * 3 + 2] + plane[x];
-  }
-  volatile unsigned sink = sum;
-  (void)sink;
-  return 0;
-}
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return FuzzPictureDecode(data, size, 0); }
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
   if (size < 8 || std::memcmp(data, "\x89PNG", 4) != 0 || seed % 32 == 0) {

@@ -9,6 +9,8 @@ BOOL IsProcessorFeaturePresent(DWORD feature) {
       return __builtin_cpu_supports("sse") ? TRUE : FALSE;
     case PF_XMMI64_INSTRUCTIONS_AVAILABLE:
       return __builtin_cpu_supports("sse2") ? TRUE : FALSE;
+    case PF_AVX2_INSTRUCTIONS_AVAILABLE:
+      return __builtin_cpu_supports("avx2") ? TRUE : FALSE;
     default:
       return FALSE;
   }

@@ -17,7 +17,15 @@
 //   DDERR_INVALIDPIXELFORMAT. Rectangles must lie inside their surfaces (DDERR_INVALIDRECT),
 //   except that the destination of a surface with a window clipper is cut to the surface and
 //   to the window's client area in screen coordinates;
-// - surfaces are never lost, except when a test says so; a restored surface keeps its pixels.
+// - surfaces are never lost, except when a test says so; a restored surface keeps its pixels;
+// - a Blt onto a primary surface whose clipper names a window presents what it wrote inside
+//   the client area: the platform keeps it as the window's picture (also what GDI draws
+//   through the window's DC) and shows it on the screen when the window thread next looks at
+//   its queue or sleeps, scaled to the real window without distortion when the sizes differ;
+// - SetDisplayMode changes the emulated display (GetSystemMetrics(SM_CXSCREEN) and the size of
+//   the primary surfaces that are not locked and have no DC out) and sends WM_DISPLAYCHANGE to
+//   every top-level window; a window whose client area then covers the emulated display
+//   exactly is shown full screen on the real one. Setting the desktop's size puts it back.
 #pragma once
 
 #include "platform/Gdi.h"
@@ -33,6 +41,7 @@
 #define DDERR_INVALIDPARAMS static_cast<HRESULT>(0x80070057u)
 #define DDERR_INVALIDCAPS MAKE_DDHRESULT(100)
 #define DDERR_INVALIDCLIPLIST MAKE_DDHRESULT(110)
+#define DDERR_INVALIDMODE MAKE_DDHRESULT(120)
 #define DDERR_INVALIDOBJECT MAKE_DDHRESULT(130)
 #define DDERR_INVALIDPIXELFORMAT MAKE_DDHRESULT(145)
 #define DDERR_INVALIDRECT MAKE_DDHRESULT(150)
@@ -160,6 +169,9 @@ class IDirectDraw {
   virtual HRESULT CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface, LPUNKNOWN outer) = 0;
   // DDSCL_NORMAL (the window may be null), or DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN with a window.
   virtual HRESULT SetCooperativeLevel(HWND hwnd, DWORD flags) = 0;
+  // Width and height from 1 to 8192; the bit count must be the display's own (it has one
+  // pixel format): DDERR_INVALIDMODE otherwise.
+  virtual HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel) = 0;
   virtual ULONG Release() = 0;
 
  protected:

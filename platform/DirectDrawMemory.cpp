@@ -1,6 +1,6 @@
-// DirectDraw over plain memory: the emulated display, its surfaces and clippers. Presenting
-// the primary surface on the screen is the display's business; here it is memory like any
-// other surface.
+// DirectDraw over plain memory: the emulated display, its surfaces and clippers. A primary
+// surface is memory like any other; what a Blt writes onto it inside a window's client area
+// is handed to the display (platform/Display.h), which presents it.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "platform/DirectDraw.h"
+#include "platform/Display.h"
 #include "platform/GdiCanvas.h"
 #include "platform/GdiObjects.h"
 #include "platform/TestModeDisplay.h"
@@ -37,6 +38,7 @@ constexpr NamedResult kResultNames[] = {
     {DDERR_INVALIDPARAMS, "DDERR_INVALIDPARAMS"},
     {DDERR_INVALIDCAPS, "DDERR_INVALIDCAPS"},
     {DDERR_INVALIDCLIPLIST, "DDERR_INVALIDCLIPLIST"},
+    {DDERR_INVALIDMODE, "DDERR_INVALIDMODE"},
     {DDERR_INVALIDOBJECT, "DDERR_INVALIDOBJECT"},
     {DDERR_INVALIDPIXELFORMAT, "DDERR_INVALIDPIXELFORMAT"},
     {DDERR_INVALIDRECT, "DDERR_INVALIDRECT"},
@@ -72,7 +74,7 @@ class MemoryClipper;
 // The emulated display and the switches of the test mode. Built on first use and never
 // destroyed, so that static objects releasing DirectDraw objects at the end of the process
 // still find it.
-struct Display {
+struct DeviceState {
   std::mutex lock;
   int format = 8888;
   HRESULT createResult = DD_OK;
@@ -83,12 +85,13 @@ struct Display {
   int failingGetDCs = 0;
   int failingRestores = 0;
   HRESULT restoreError = DDERR_WRONGMODE;
+  HRESULT displayModeResult = DD_OK;
   std::unordered_set<MemorySurface*> surfaces;
   std::unordered_set<MemoryClipper*> clippers;
 };
 
-Display& GetDisplay() {
-  static Display* display = new Display;
+DeviceState& GetDisplay() {
+  static DeviceState* display = new DeviceState;
   return *display;
 }
 
@@ -159,7 +162,7 @@ class Counted : public Interface {
 class MemoryClipper : public Counted<IDirectDrawClipper> {
  public:
   MemoryClipper() {
-    Display& d = GetDisplay();
+    DeviceState& d = GetDisplay();
     std::lock_guard<std::mutex> guard(d.lock);
     d.clippers.insert(this);
   }
@@ -172,7 +175,7 @@ class MemoryClipper : public Counted<IDirectDrawClipper> {
 
  protected:
   ~MemoryClipper() override {
-    Display& d = GetDisplay();
+    DeviceState& d = GetDisplay();
     std::lock_guard<std::mutex> guard(d.lock);
     d.clippers.erase(this);
   }
@@ -186,7 +189,7 @@ class MemorySurface : public Counted<IDirectDrawSurface> {
   // `device` only tells which DirectDraw object made a primary; it is never followed.
   MemorySurface(const void* device, std::unique_ptr<BYTE[]> memory, const Canvas& canvas, int format, DWORD caps)
       : m_device(device), m_memory(std::move(memory)), m_canvas(canvas), m_format(format), m_caps(caps) {
-    Display& d = GetDisplay();
+    DeviceState& d = GetDisplay();
     std::lock_guard<std::mutex> guard(d.lock);
     d.surfaces.insert(this);
   }
@@ -215,6 +218,22 @@ class MemorySurface : public Counted<IDirectDrawSurface> {
   HRESULT SetClipper(IDirectDrawClipper* clipper) override;
 
   bool IsPrimaryOf(const void* device) const { return m_device == device && (m_caps & DDSCAPS_PRIMARYSURFACE); }
+  bool IsPrimary() const { return (m_caps & DDSCAPS_PRIMARYSURFACE) != 0; }
+  // A primary follows the display's size; its old picture is gone, as the screen's is after a
+  // mode change. Left as it is while locked or with a DC out (the memory is in use).
+  void ResizePrimary(int width, int height) {
+    if (!IsPrimary() || IsBusy() || (width == m_canvas.width && height == m_canvas.height)) return;
+    int64_t rowBytes = int64_t{width} * platform::gdi::BytesPerPixel(m_canvas.layout);
+    int64_t pitch = (rowBytes + kPitchAlignment - 1) / kPitchAlignment * kPitchAlignment;
+    if (width < 1 || height < 1 || pitch * height > kMaxBytes) return;
+    std::unique_ptr<BYTE[]> memory(new (std::nothrow) BYTE[static_cast<size_t>(pitch * height)]());
+    if (!memory) return;
+    m_memory = std::move(memory);
+    m_canvas.bits = m_memory.get();
+    m_canvas.width = width;
+    m_canvas.height = height;
+    m_canvas.pitch = static_cast<int>(pitch);
+  }
   void Orphan() { m_device = nullptr; }
   void Lose() { m_lost = true; }
   bool IsBusy() const { return m_locks > 0 || m_dc != nullptr; }
@@ -223,7 +242,7 @@ class MemorySurface : public Counted<IDirectDrawSurface> {
   ~MemorySurface() override {
     if (m_dc) platform::gdi::DeleteSurfaceDc(m_dc);
     if (m_clipper) m_clipper->Release();
-    Display& d = GetDisplay();
+    DeviceState& d = GetDisplay();
     std::lock_guard<std::mutex> guard(d.lock);
     d.surfaces.erase(this);
   }
@@ -252,7 +271,7 @@ class MemorySurface : public Counted<IDirectDrawSurface> {
 };
 
 MemorySurface* LiveSurface(IDirectDrawSurface* surface) {
-  Display& d = GetDisplay();
+  DeviceState& d = GetDisplay();
   std::lock_guard<std::mutex> guard(d.lock);
   // Compared as the interface, so that a pointer that is no surface of ours is never cast.
   for (MemorySurface* s : d.surfaces) {
@@ -302,6 +321,14 @@ HRESULT MemorySurface::Blt(LPRECT dstRect, IDirectDrawSurface* src, LPRECT srcRe
                                   static_cast<int>(height)},
                              from->m_canvas,
                              Area{source.left, source.top, source.right - source.left, source.bottom - source.top});
+  // On the screen: the window shows what was written inside its client area.
+  if (IsPrimary() && m_clipper && m_clipper->Window()) {
+    RECT written{std::max(target.left, clip.left), std::max(target.top, clip.top), std::min(target.right, clip.right),
+                 std::min(target.bottom, clip.bottom)};
+    if (written.left < written.right && written.top < written.bottom) {
+      platform::Display::Instance().PresentScreenArea(m_clipper->Window(), m_canvas, written);
+    }
+  }
   return DD_OK;
 }
 
@@ -312,7 +339,7 @@ HRESULT MemorySurface::GetDC(HDC* hdc) {
   if (m_dc) return DDERR_DCALREADYCREATED;
   if (m_locks > 0) return DDERR_SURFACEBUSY;
   {
-    Display& d = GetDisplay();
+    DeviceState& d = GetDisplay();
     std::lock_guard<std::mutex> guard(d.lock);
     if (d.failingGetDCs > 0) {
       --d.failingGetDCs;
@@ -334,7 +361,7 @@ HRESULT MemorySurface::ReleaseDC(HDC hdc) {
 
 HRESULT MemorySurface::Restore() {
   if (!m_lost) return DD_OK;
-  Display& d = GetDisplay();
+  DeviceState& d = GetDisplay();
   std::lock_guard<std::mutex> guard(d.lock);
   if (d.failingRestores > 0) {
     --d.failingRestores;
@@ -361,7 +388,7 @@ HRESULT MemorySurface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) {
 HRESULT MemorySurface::SetClipper(IDirectDrawClipper* clipper) {
   MemoryClipper* next = nullptr;
   if (clipper) {
-    Display& d = GetDisplay();
+    DeviceState& d = GetDisplay();
     std::lock_guard<std::mutex> guard(d.lock);
     for (MemoryClipper* c : d.clippers) {
       if (static_cast<IDirectDrawClipper*>(c) == clipper) next = c;
@@ -386,7 +413,7 @@ class MemoryDirectDraw : public Counted<IDirectDraw> {
   HRESULT CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface, LPUNKNOWN outer) override;
   HRESULT SetCooperativeLevel(HWND hwnd, DWORD flags) override {
     {
-      Display& d = GetDisplay();
+      DeviceState& d = GetDisplay();
       std::lock_guard<std::mutex> guard(d.lock);
       if (d.cooperativeResult != DD_OK) return d.cooperativeResult;
     }
@@ -396,10 +423,11 @@ class MemoryDirectDraw : public Counted<IDirectDraw> {
     m_cooperativeLevel = flags;
     return DD_OK;
   }
+  HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel) override;
 
  protected:
   ~MemoryDirectDraw() override {
-    Display& d = GetDisplay();
+    DeviceState& d = GetDisplay();
     std::lock_guard<std::mutex> guard(d.lock);
     for (MemorySurface* s : d.surfaces) {
       if (s->IsPrimaryOf(this)) s->Orphan();
@@ -415,7 +443,7 @@ HRESULT MemoryDirectDraw::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFAC
   *surface = nullptr;
   if (!desc || desc->dwSize != sizeof(DDSURFACEDESC) || outer) return DDERR_INVALIDPARAMS;
   if (m_cooperativeLevel == 0) return DDERR_NOCOOPERATIVELEVELSET;
-  Display& d = GetDisplay();
+  DeviceState& d = GetDisplay();
   int format;
   bool refuseVideo;
   {
@@ -472,7 +500,34 @@ HRESULT MemoryDirectDraw::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFAC
   return DD_OK;
 }
 
+HRESULT MemoryDirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel) {
+  if (width < 1 || height < 1 || width > platform::kMaxDisplaySide || height > platform::kMaxDisplaySide) {
+    return DDERR_INVALIDPARAMS;
+  }
+  DeviceState& d = GetDisplay();
+  {
+    std::lock_guard<std::mutex> guard(d.lock);
+    if (d.displayModeResult != DD_OK) return d.displayModeResult;
+    if (bitsPerPixel != FormatOf(d.format).dwRGBBitCount) return DDERR_INVALIDMODE;
+    for (MemorySurface* s : d.surfaces) s->ResizePrimary(static_cast<int>(width), static_cast<int>(height));
+  }
+  // The windows hear of the change outside the lock: they may make or release surfaces.
+  platform::Display::Instance().SetMode(static_cast<int>(width), static_cast<int>(height),
+                                        static_cast<int>(bitsPerPixel));
+  return DD_OK;
+}
+
 }  // namespace
+
+namespace platform {
+
+int DisplayBitsPerPixel() {
+  DeviceState& d = GetDisplay();
+  std::lock_guard<std::mutex> guard(d.lock);
+  return static_cast<int>(FormatOf(d.format).dwRGBBitCount);
+}
+
+}  // namespace platform
 
 const char* DirectDrawErrorName(HRESULT result) {
   for (const NamedResult& n : kResultNames) {
@@ -487,7 +542,7 @@ HRESULT DirectDrawCreate(GUID* guid, LPDIRECTDRAW* directDraw, LPUNKNOWN outer) 
   if (guid) return DDERR_INVALIDDIRECTDRAWGUID;
   if (outer) return DDERR_INVALIDPARAMS;
   {
-    Display& d = GetDisplay();
+    DeviceState& d = GetDisplay();
     std::lock_guard<std::mutex> guard(d.lock);
     if (d.createResult != DD_OK) return d.createResult;
   }
@@ -499,51 +554,51 @@ namespace platform::test {
 
 bool SetDisplayPixelFormat(int code) {
   if (code != 8888 && code != 888 && code != 565 && code != 555) return false;
-  Display& d = GetDisplay();
+  DeviceState& d = GetDisplay();
   std::lock_guard<std::mutex> guard(d.lock);
   d.format = code;
   return true;
 }
 
 int GetDisplayPixelFormat() {
-  Display& d = GetDisplay();
+  DeviceState& d = GetDisplay();
   std::lock_guard<std::mutex> guard(d.lock);
   return d.format;
 }
 
 void SetDirectDrawCreateResult(HRESULT result) {
-  Display& d = GetDisplay();
+  DeviceState& d = GetDisplay();
   std::lock_guard<std::mutex> guard(d.lock);
   d.createResult = result;
 }
 
 void SetCooperativeLevelResult(HRESULT result) {
-  Display& d = GetDisplay();
+  DeviceState& d = GetDisplay();
   std::lock_guard<std::mutex> guard(d.lock);
   d.cooperativeResult = result;
 }
 
 void RefuseVideoMemory(bool refuse) {
-  Display& d = GetDisplay();
+  DeviceState& d = GetDisplay();
   std::lock_guard<std::mutex> guard(d.lock);
   d.refuseVideoMemory = refuse;
 }
 
 void FailSurfaceCreation(int count, HRESULT error) {
-  Display& d = GetDisplay();
+  DeviceState& d = GetDisplay();
   std::lock_guard<std::mutex> guard(d.lock);
   d.failingCreations = std::max(0, count);
   d.creationError = error;
 }
 
 void FailSurfaceGetDC(int count) {
-  Display& d = GetDisplay();
+  DeviceState& d = GetDisplay();
   std::lock_guard<std::mutex> guard(d.lock);
   d.failingGetDCs = std::max(0, count);
 }
 
 void LoseSurfaces(int failingRestores, HRESULT restoreError) {
-  Display& d = GetDisplay();
+  DeviceState& d = GetDisplay();
   std::lock_guard<std::mutex> guard(d.lock);
   for (MemorySurface* s : d.surfaces) s->Lose();
   d.failingRestores = std::max(0, failingRestores);
@@ -551,13 +606,15 @@ void LoseSurfaces(int failingRestores, HRESULT restoreError) {
 }
 
 int LiveSurfaceCount() {
-  Display& d = GetDisplay();
+  DeviceState& d = GetDisplay();
   std::lock_guard<std::mutex> guard(d.lock);
   return static_cast<int>(d.surfaces.size());
 }
 
 void ResetDisplay() {
-  Display& d = GetDisplay();
+  platform::Display::Instance().ResetForTests();
+  SIZE desktop = platform::Display::Instance().DesktopSize();
+  DeviceState& d = GetDisplay();
   std::lock_guard<std::mutex> guard(d.lock);
   d.format = 8888;
   d.createResult = DD_OK;
@@ -568,6 +625,14 @@ void ResetDisplay() {
   d.failingGetDCs = 0;
   d.failingRestores = 0;
   d.restoreError = DDERR_WRONGMODE;
+  d.displayModeResult = DD_OK;
+  for (MemorySurface* s : d.surfaces) s->ResizePrimary(desktop.cx, desktop.cy);
+}
+
+void SetDisplayModeResult(HRESULT result) {
+  DeviceState& d = GetDisplay();
+  std::lock_guard<std::mutex> guard(d.lock);
+  d.displayModeResult = result;
 }
 
 }  // namespace platform::test

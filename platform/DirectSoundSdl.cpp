@@ -1,6 +1,7 @@
 // DirectSound over SDL audio: one output device at 44.1 kHz, 16-bit stereo, and a software
 // mixer in the SDL audio callback (or, in the test mode, one that runs from the virtual clock).
 // Every buffer's state is guarded by its device's mutex, which the mixer holds while it mixes.
+// Other sources (a movie's audio) are mixed after the buffers.
 #include <SDL.h>
 
 #include <algorithm>
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr DWORD kOutputRate = 44100;
+constexpr DWORD kOutputRate = platform::internal::kMixerRate;
 constexpr size_t kChunkFrames = 1024;
 // Ten minutes of test-mode output at most.
 constexpr size_t kCaptureLimit = static_cast<size_t>(kOutputRate) * 2 * 600;
@@ -33,6 +34,7 @@ void MixToClock(DeviceState& d);
 struct DeviceState {
   std::mutex lock;
   std::vector<SoundBuffer*> buffers;  // live secondary buffers, in creation order
+  std::vector<std::shared_ptr<platform::internal::MixerSource>> sources;
   bool testMode = false;
   SDL_AudioDeviceID sdlDevice = 0;
   std::vector<float> mix;  // one chunk of interleaved stereo
@@ -48,12 +50,7 @@ std::mutex g_deviceLock;
 std::shared_ptr<DeviceState> g_device;  // the open device, if any
 bool g_testDevicePresent = true;
 
-// 10^(hundredths of a decibel / 2000); the floor of the scale is silence.
-float Gain(LONG centibels) {
-  if (centibels <= DSBVOLUME_MIN) return 0.0f;
-  if (centibels >= 0) return 1.0f;
-  return static_cast<float>(std::pow(10.0, centibels / 2000.0));
-}
+float Gain(LONG centibels) { return platform::internal::VolumeGain(centibels); }
 
 // Holds the device's mutex; in the test mode the mixer first catches up with the virtual clock,
 // so that the call takes effect at the virtual time it is made.
@@ -334,6 +331,7 @@ void MixFrames(DeviceState& d, int16_t* out, size_t frames) {
     size_t n = std::min(frames, kChunkFrames);
     d.mix.assign(n * 2, 0.0f);
     for (SoundBuffer* b : d.buffers) b->MixInto(d.mix.data(), n);
+    for (const auto& source : d.sources) source->MixInto(d.mix.data(), n);
     for (size_t i = 0; i < n * 2; ++i) {
       float v = std::nearbyint(d.mix[i]);
       out[i] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
@@ -411,6 +409,11 @@ class DirectSound : public IDirectSound {
       std::lock_guard<std::mutex> guard(g_deviceLock);
       if (g_device == m_device) g_device.reset();
     }
+    {
+      std::lock_guard<std::mutex> guard(m_device->lock);
+      for (const auto& source : m_device->sources) source->Detached();
+      m_device->sources.clear();
+    }
     delete this;
     return 0;
   }
@@ -419,14 +422,15 @@ class DirectSound : public IDirectSound {
   std::shared_ptr<DeviceState> m_device;
 };
 
+std::shared_ptr<DeviceState> OpenDevice() {
+  std::lock_guard<std::mutex> guard(g_deviceLock);
+  return g_device;
+}
+
 // The test-mode device, with its mutex held for `action`.
 template <typename Action>
 void WithTestDevice(Action action) {
-  std::shared_ptr<DeviceState> device;
-  {
-    std::lock_guard<std::mutex> guard(g_deviceLock);
-    device = g_device;
-  }
+  std::shared_ptr<DeviceState> device = OpenDevice();
   if (!device || !device->testMode) return;
   std::lock_guard<std::mutex> guard(device->lock);
   action(*device);
@@ -471,6 +475,32 @@ namespace platform::internal {
 
 void MixAudioToClock() {
   WithTestDevice([](DeviceState& d) { MixToClock(d); });
+}
+
+bool AttachMixerSource(std::shared_ptr<MixerSource> source, bool* testMode) {
+  if (testMode) *testMode = false;
+  std::shared_ptr<DeviceState> device = OpenDevice();
+  if (!device || !source) return false;
+  DeviceGuard guard(*device);
+  device->sources.push_back(std::move(source));
+  if (testMode) *testMode = device->testMode;
+  return true;
+}
+
+void DetachMixerSource(const MixerSource* source) {
+  std::shared_ptr<DeviceState> device = OpenDevice();
+  if (!device) return;
+  // Kept alive past the mutex, so that the source is never destroyed inside the mixer.
+  std::shared_ptr<MixerSource> detached;
+  DeviceGuard guard(*device);
+  auto& list = device->sources;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->get() == source) {
+      detached = std::move(*it);
+      list.erase(it);
+      break;
+    }
+  }
 }
 
 }  // namespace platform::internal

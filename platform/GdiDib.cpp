@@ -1,5 +1,5 @@
-// GDI over plain memory: DIB sections, memory DCs, window DCs over the platform's copy of each
-// client area, and the copies between them (platform/GdiCanvas.cpp).
+// GDI over plain memory: DIB sections, memory DCs, window DCs over the display's picture of
+// each client area (platform/Display.h), and the copies between them (platform/GdiCanvas.cpp).
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/Display.h"
 #include "platform/Gdi.h"
 #include "platform/GdiObjects.h"
 #include "platform/TestModeDisplay.h"
@@ -20,21 +21,9 @@ namespace {
 constexpr int64_t kMaxSide = 32768;
 constexpr int64_t kMaxBytes = int64_t{1} << 30;
 
-// The platform's copy of a window's client area (32 bits per pixel), which window DCs draw
-// into. It keeps its memory while a DC of the window is out, so that the DC never points at
-// freed memory; a new size takes effect at the next GetDC with no DC out.
-struct WindowPixels {
-  std::vector<BYTE> memory;
-  int width = 0;
-  int height = 0;
-  int dcCount = 0;
-  Canvas AsCanvas() { return Canvas{memory.data(), width, height, width * 4, false, PixelLayout::kBgrx32}; }
-};
-
 struct State {
   std::mutex lock;
   std::unordered_set<GdiObject*> live;
-  std::map<HWND, WindowPixels> windows;
   Brush stockBrushes[6];
   Bitmap stockBitmap;  // what a fresh memory DC holds: nothing to draw into
 
@@ -107,41 +96,14 @@ bool DibGeometry(const BITMAPINFOHEADER& h, PixelLayout* layout, int* stride, in
   return true;
 }
 
-void PruneWindows(State& s) {
-  for (auto it = s.windows.begin(); it != s.windows.end();) {
-    if (it->second.dcCount == 0 && !IsWindow(it->first)) {
-      it = s.windows.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
 HDC WindowDc(HWND hwnd) {
   auto* dc = new DeviceContext;
   dc->kind = hwnd ? DcKind::kWindow : DcKind::kScreen;
   dc->window = hwnd;
   State& s = GetState();
   dc->brush = &s.stockBrushes[WHITE_BRUSH];
-  if (hwnd) {
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    int width = std::max<LONG>(0, client.right - client.left);
-    int height = std::max<LONG>(0, client.bottom - client.top);
-    std::lock_guard<std::mutex> guard(s.lock);
-    PruneWindows(s);
-    WindowPixels& pixels = s.windows[hwnd];
-    if (pixels.dcCount == 0 && (pixels.width != width || pixels.height != height)) {
-      WindowPixels resized;
-      resized.width = width;
-      resized.height = height;
-      resized.memory.assign(static_cast<size_t>(width) * height * 4, 0);
-      CopyArea(resized.AsCanvas(), 0, 0, width, height, pixels.AsCanvas(), 0, 0);
-      pixels = std::move(resized);
-    }
-    ++pixels.dcCount;
-    dc->canvas = pixels.AsCanvas();
-  }
+  // The window's own picture, which the display presents when the DC is released.
+  if (hwnd) dc->canvas = platform::Display::Instance().BeginDraw(hwnd);
   return Register<HDC>(dc);
 }
 
@@ -289,14 +251,10 @@ HDC GetDC(HWND hwnd) {
 int ReleaseDC(HWND, HDC hdc) {
   DeviceContext* dc = LookupDc(hdc);
   if (!dc || (dc->kind != DcKind::kWindow && dc->kind != DcKind::kScreen)) return 0;
-  if (dc->kind == DcKind::kWindow) {
-    State& s = GetState();
-    std::lock_guard<std::mutex> guard(s.lock);
-    auto it = s.windows.find(dc->window);
-    if (it != s.windows.end() && it->second.dcCount > 0) --it->second.dcCount;
-  }
+  HWND window = dc->kind == DcKind::kWindow ? dc->window : nullptr;
   Unregister(dc);
   delete dc;
+  if (window) platform::Display::Instance().EndDraw(window);
   return 1;
 }
 
@@ -363,16 +321,3 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int sr
               Area{srcX, static_cast<int>(top), srcWidth, srcHeight});
   return srcHeight;
 }
-
-namespace platform::test {
-
-bool ReadWindowPixel(HWND hwnd, int x, int y, BYTE* red, BYTE* green, BYTE* blue) {
-  State& s = GetState();
-  std::lock_guard<std::mutex> guard(s.lock);
-  auto it = s.windows.find(hwnd);
-  if (it == s.windows.end() || x < 0 || y < 0 || x >= it->second.width || y >= it->second.height) return false;
-  ReadPixel(it->second.AsCanvas(), x, y, red, green, blue);
-  return true;
-}
-
-}  // namespace platform::test

@@ -51,20 +51,41 @@ bool SdlVideo::CreateWindow(HWND hwnd, const std::string& titleUtf8, int x, int 
     std::fprintf(stderr, "video: window: %s\n", SDL_GetError());
     return false;
   }
-  m_windows[hwnd] = window;
+  RealWindow& w = m_windows[hwnd];
+  w = RealWindow{};
+  w.window = window;
+  w.x = x;
+  w.y = y;
+  w.width = std::max(width, 1);
+  w.height = std::max(height, 1);
   return true;
+}
+
+void SdlVideo::ReleaseRenderer(RealWindow& w) {
+  if (w.texture != nullptr) SDL_DestroyTexture(w.texture);
+  if (w.renderer != nullptr) SDL_DestroyRenderer(w.renderer);
+  w.texture = nullptr;
+  w.renderer = nullptr;
+  w.textureWidth = 0;
+  w.textureHeight = 0;
 }
 
 void SdlVideo::DestroyWindow(HWND hwnd) {
   auto it = m_windows.find(hwnd);
   if (it == m_windows.end()) return;
-  SDL_DestroyWindow(it->second);
+  ReleaseRenderer(it->second);
+  SDL_DestroyWindow(it->second.window);
   m_windows.erase(it);
 }
 
-SDL_Window* SdlVideo::Window(HWND hwnd) const {
+const SdlVideo::RealWindow* SdlVideo::Find(HWND hwnd) const {
   auto it = m_windows.find(hwnd);
-  return it == m_windows.end() ? nullptr : it->second;
+  return it == m_windows.end() ? nullptr : &it->second;
+}
+
+SDL_Window* SdlVideo::Window(HWND hwnd) const {
+  const RealWindow* w = Find(hwnd);
+  return w == nullptr ? nullptr : w->window;
 }
 
 void SdlVideo::Show(HWND hwnd) {
@@ -84,11 +105,22 @@ void SdlVideo::Restore(HWND hwnd) {
 }
 
 void SdlVideo::SetClientOrigin(HWND hwnd, int x, int y) {
-  if (SDL_Window* w = Window(hwnd)) SDL_SetWindowPosition(w, x, y);
+  auto it = m_windows.find(hwnd);
+  if (it == m_windows.end()) return;
+  it->second.x = x;
+  it->second.y = y;
+  // A full-screen window stays where it is; the place counts again when it is a window.
+  if (!it->second.fullScreen) SDL_SetWindowPosition(it->second.window, x, y);
 }
 
 void SdlVideo::SetClientSize(HWND hwnd, int width, int height) {
-  if (SDL_Window* w = Window(hwnd)) SDL_SetWindowSize(w, std::max(width, 1), std::max(height, 1));
+  auto it = m_windows.find(hwnd);
+  if (it == m_windows.end()) return;
+  it->second.width = std::max(width, 1);
+  it->second.height = std::max(height, 1);
+  if (!it->second.fullScreen) SDL_SetWindowSize(it->second.window, it->second.width, it->second.height);
+  it->second.pending = true;
+  m_pending = true;
 }
 
 void SdlVideo::SetTitle(HWND hwnd, const std::string& titleUtf8) {
@@ -118,6 +150,169 @@ bool SdlVideo::DeviceSize(HWND hwnd, int* width, int* height) const {
   return *width > 0 && *height > 0;
 }
 
+namespace {
+
+// The part of an outer area that a logical area fills when scaled without distortion and
+// centred: x, y, width, height.
+SDL_Rect Fit(int outerWidth, int outerHeight, SIZE logical) {
+  SDL_Rect r{0, 0, outerWidth, outerHeight};
+  if (logical.cx <= 0 || logical.cy <= 0 || outerWidth <= 0 || outerHeight <= 0) return r;
+  if (int64_t{outerWidth} * logical.cy <= int64_t{outerHeight} * logical.cx) {
+    r.h = static_cast<int>(int64_t{outerWidth} * logical.cy / logical.cx);
+  } else {
+    r.w = static_cast<int>(int64_t{outerHeight} * logical.cx / logical.cy);
+  }
+  r.x = (outerWidth - r.w) / 2;
+  r.y = (outerHeight - r.h) / 2;
+  return r;
+}
+
+// Division rounding toward minus infinity, so that positions left of the picture stay left
+// of it after scaling.
+int FloorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return static_cast<int>(q);
+}
+
+}  // namespace
+
+void SdlVideo::Logical(const RealWindow& w, SIZE clientSize, SIZE* logical, RECT* client) {
+  if (w.logical.cx > 0 && w.logical.cy > 0) {
+    *logical = w.logical;
+    *client = w.client;
+    return;
+  }
+  *logical = clientSize;
+  *client = RECT{0, 0, clientSize.cx, clientSize.cy};
+}
+
+void SdlVideo::SetPresentation(HWND hwnd, bool fullScreen, SIZE logical, const RECT& client) {
+  auto it = m_windows.find(hwnd);
+  if (it == m_windows.end()) return;
+  RealWindow& w = it->second;
+  w.logical = logical;
+  w.client = client;
+  w.pending = true;
+  m_pending = true;
+  if (fullScreen == w.fullScreen) return;
+  w.fullScreen = fullScreen;
+  if (SDL_SetWindowFullscreen(w.window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    std::fprintf(stderr, "video: full screen: %s\n", SDL_GetError());
+  }
+  if (!fullScreen) {
+    SDL_SetWindowSize(w.window, w.width, w.height);
+    SDL_SetWindowPosition(w.window, w.x, w.y);
+  }
+}
+
+bool SdlVideo::EnsureRenderer(RealWindow& w, int width, int height) {
+  if (w.rendererFailed) return false;
+  if (w.renderer == nullptr) {
+    // Smooth scaling when the picture is stretched onto a real window of another size.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+    if (w.renderer == nullptr) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+    if (w.renderer == nullptr) {
+      std::fprintf(stderr, "video: renderer: %s\n", SDL_GetError());
+      w.rendererFailed = true;
+      return false;
+    }
+  }
+  if (w.texture == nullptr || w.textureWidth != width || w.textureHeight != height) {
+    if (w.texture != nullptr) SDL_DestroyTexture(w.texture);
+    // XRGB words in memory are blue, green, red and a spare byte: the picture's own layout.
+    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (w.texture == nullptr) {
+      std::fprintf(stderr, "video: texture: %s\n", SDL_GetError());
+      w.textureWidth = 0;
+      w.textureHeight = 0;
+      return false;
+    }
+    w.textureWidth = width;
+    w.textureHeight = height;
+  }
+  return true;
+}
+
+bool SdlVideo::Upload(HWND hwnd, const gdi::Canvas& picture, const RECT& area) {
+  auto it = m_windows.find(hwnd);
+  if (it == m_windows.end() || picture.IsEmpty() || picture.layout != gdi::PixelLayout::kBgrx32) return false;
+  RealWindow& w = it->second;
+  bool fresh = w.texture == nullptr || w.textureWidth != picture.width || w.textureHeight != picture.height;
+  if (!EnsureRenderer(w, picture.width, picture.height)) return false;
+  // A new texture starts undefined: all of the picture goes in.
+  RECT r = fresh ? RECT{0, 0, picture.width, picture.height} : area;
+  r.left = std::max<LONG>(r.left, 0);
+  r.top = std::max<LONG>(r.top, 0);
+  r.right = std::min<LONG>(r.right, picture.width);
+  r.bottom = std::min<LONG>(r.bottom, picture.height);
+  if (r.left < r.right && r.top < r.bottom) {
+    SDL_Rect rect{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right - r.left),
+                  static_cast<int>(r.bottom - r.top)};
+    const BYTE* first = picture.Row(rect.y) + static_cast<ptrdiff_t>(rect.x) * 4;
+    SDL_UpdateTexture(w.texture, &rect, first, picture.pitch);
+  }
+  w.pending = true;
+  m_pending = true;
+  return true;
+}
+
+void SdlVideo::Flush() {
+  if (!m_pending) return;
+  m_pending = false;
+  for (auto& [hwnd, w] : m_windows) {
+    if (!w.pending || w.renderer == nullptr || w.texture == nullptr) continue;
+    w.pending = false;
+    int outWidth = 0, outHeight = 0;
+    if (SDL_GetRendererOutputSize(w.renderer, &outWidth, &outHeight) != 0 || outWidth <= 0 || outHeight <= 0) continue;
+    SIZE logical;
+    RECT client;
+    Logical(w, SIZE{w.textureWidth, w.textureHeight}, &logical, &client);
+    SDL_Rect fit = Fit(outWidth, outHeight, logical);
+    SDL_Rect to{fit.x + static_cast<int>(int64_t{client.left} * fit.w / logical.cx),
+                fit.y + static_cast<int>(int64_t{client.top} * fit.h / logical.cy),
+                static_cast<int>(int64_t{client.right - client.left} * fit.w / logical.cx),
+                static_cast<int>(int64_t{client.bottom - client.top} * fit.h / logical.cy)};
+    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(w.renderer);
+    SDL_RenderCopy(w.renderer, w.texture, nullptr, &to);
+    SDL_RenderPresent(w.renderer);
+  }
+}
+
+bool SdlVideo::MouseFit(HWND hwnd, SIZE clientSize, SIZE* logical, RECT* client, SDL_Rect* fit) const {
+  const RealWindow* w = Find(hwnd);
+  if (w == nullptr) return false;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w->window, &width, &height);
+  if (width <= 0 || height <= 0) return false;
+  Logical(*w, clientSize, logical, client);
+  if (logical->cx <= 0 || logical->cy <= 0) return false;
+  *fit = Fit(width, height, *logical);
+  return fit->w > 0 && fit->h > 0;
+}
+
+bool SdlVideo::DeviceToClient(HWND hwnd, SIZE clientSize, int x, int y, POINT* client) const {
+  SIZE logical;
+  RECT area;
+  SDL_Rect fit;
+  if (!MouseFit(hwnd, clientSize, &logical, &area, &fit)) return false;
+  client->x = FloorDiv(int64_t{x - fit.x} * logical.cx, fit.w) - area.left;
+  client->y = FloorDiv(int64_t{y - fit.y} * logical.cy, fit.h) - area.top;
+  return true;
+}
+
+bool SdlVideo::ClientToDevice(HWND hwnd, SIZE clientSize, POINT client, int* x, int* y) const {
+  SIZE logical;
+  RECT area;
+  SDL_Rect fit;
+  if (!MouseFit(hwnd, clientSize, &logical, &area, &fit)) return false;
+  *x = fit.x + FloorDiv(int64_t{client.x + area.left} * fit.w, logical.cx);
+  *y = fit.y + FloorDiv(int64_t{client.y + area.top} * fit.h, logical.cy);
+  return true;
+}
+
 void SdlVideo::CaptureMouse(bool on) {
   // Refused when the window has no keyboard focus or the driver cannot capture; a held
   // button keeps the pointer's events coming on most desktops all the same.
@@ -136,7 +331,7 @@ HWND SdlVideo::FromId(uint32_t windowId) const {
   SDL_Window* target = SDL_GetWindowFromID(windowId);
   if (target == nullptr) return nullptr;
   for (const auto& [hwnd, window] : m_windows) {
-    if (window == target) return hwnd;
+    if (window.window == target) return hwnd;
   }
   return nullptr;
 }
@@ -162,6 +357,13 @@ void SdlVideo::Poll(std::vector<WindowInputEvent>& out) {
           case SDL_WINDOWEVENT_EXPOSED:
             in.kind = WindowInputEvent::Kind::Expose;
             break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // The picture is drawn again at the new size; the program need not know.
+            if (auto it = m_windows.find(in.hwnd); it != m_windows.end()) {
+              it->second.pending = true;
+              m_pending = true;
+            }
+            continue;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
           case SDL_WINDOWEVENT_FOCUS_LOST:
             in.kind = WindowInputEvent::Kind::Focus;

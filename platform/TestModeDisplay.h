@@ -1,8 +1,10 @@
 // The display side of the platform's test mode (platform/TestMode.h): the emulated display's
-// pixel format, failures that DirectDraw answers only when a test asks for them, lost
-// surfaces, and read-back of what GDI drew into a window. These switches act whether or not
-// the test mode is enabled; tests set them back when they end.
+// pixel format and desktop, failures that DirectDraw answers only when a test asks for them,
+// lost surfaces, and read-back of every present. These switches act whether or not the test
+// mode is enabled; tests set them back (ResetDisplay) when they end.
 #pragma once
+
+#include <functional>
 
 #include "platform/DirectDraw.h"
 #include "platform/Types.h"
@@ -31,11 +33,38 @@ void FailSurfaceGetDC(int count);
 void LoseSurfaces(int failingRestores = 0, HRESULT restoreError = DDERR_WRONGMODE);
 // DirectDraw surfaces not yet released.
 int LiveSurfaceCount();
-// Puts every switch above back to its default.
+// The next calls of IDirectDraw::SetDisplayMode answer this result and change nothing (DD_OK,
+// the default, lets them work).
+void SetDisplayModeResult(HRESULT result);
+// The desktop's size from now on (0 x 0: the headless or real one). Set it before the
+// windows and surfaces of a test are made.
+void SetDesktopSize(int width, int height);
+// The emulated display's size: the desktop's until a display mode is set.
+SIZE GetDisplayModeSize();
+// Puts every switch above back to its default, the desktop's display mode and no present
+// handler.
 void ResetDisplay();
 
-// The colour of a pixel that GDI drew into a window's client area (through GetDC or
-// BeginPaint); false when nothing was ever drawn there or the point lies outside.
+// One present: a change of a window's picture, by a Blt onto the primary surface or through
+// a window DC. `pixels` is the whole picture (blue, green, red, spare byte; top-down, `pitch`
+// bytes a row) and is valid only during the call; `area` is the part that changed.
+struct PresentedFrame {
+  HWND hwnd;
+  RECT area;
+  int width;
+  int height;
+  int pitch;
+  const BYTE* pixels;
+  bool fullScreen;
+};
+// Called on every present from now on (null: none).
+void SetPresentHandler(std::function<void(const PresentedFrame&)> handler);
+// The colour of a pixel of a window's picture as last presented (what the screen shows of
+// its client area); false when nothing was ever presented there or the point lies outside.
 bool ReadWindowPixel(HWND hwnd, int x, int y, BYTE* red, BYTE* green, BYTE* blue);
+// The window's client area covers the emulated display and is shown full screen.
+bool IsFullScreenWindow(HWND hwnd);
+// The window's system menu holds the command (SC_MOVE, SC_CLOSE, ...).
+bool SystemMenuHas(HWND hwnd, UINT command);
 
 }  // namespace platform::test

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/Display.h"
 #include "platform/TestMode.h"
 #include "platform/Time.h"
 
@@ -66,6 +67,8 @@ UINT timeEndPeriod(UINT period) {
 }
 
 void Sleep(DWORD milliseconds) {
+  // The window thread's pause is where the frame presented so far reaches the screen.
+  platform::Display::Instance().Flush();
   if (g_testMode.load()) {
     std::function<void(DWORD)> handler;
     {

@@ -1,6 +1,7 @@
 // The window calls of the platform interface, over the emulated windows of WindowSystem.
 #include "platform/Window.h"
 
+#include "platform/TestModeDisplay.h"
 #include "platform/WindowSystem.h"
 
 using platform::WindowSystem;
@@ -138,3 +139,13 @@ int ShowCursor(BOOL show) { return Windows().ShowCursor(show); }
 HWND GetFocus() { return Windows().GetFocus(); }
 
 HWND GetForegroundWindow() { return Windows().GetFocus(); }
+
+HMENU GetSystemMenu(HWND hwnd, BOOL revert) { return Windows().GetSystemMenu(hwnd, revert); }
+
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) { return Windows().RemoveMenu(menu, position, flags); }
+
+namespace platform::test {
+
+bool SystemMenuHas(HWND hwnd, UINT command) { return Windows().SystemMenuHas(hwnd, command); }
+
+}  // namespace platform::test

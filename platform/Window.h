@@ -310,6 +310,40 @@ struct MINMAXINFO {
 // Stock cursor.
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 
+// The system menu.
+#define MF_BYCOMMAND 0x00000000L
+
+// Display settings: the fields of DEVMODEA that the display uses, the flags of dmFields and
+// the answers of ChangeDisplaySettingsA.
+#define CCHDEVICENAME 32
+#define DM_BITSPERPEL 0x00040000L
+#define DM_PELSWIDTH 0x00080000L
+#define DM_PELSHEIGHT 0x00100000L
+#define DM_DISPLAYFREQUENCY 0x00400000L
+#define ENUM_CURRENT_SETTINGS (static_cast<DWORD>(-1))
+#define ENUM_REGISTRY_SETTINGS (static_cast<DWORD>(-2))
+#define CDS_FULLSCREEN 0x00000004
+#define DISP_CHANGE_SUCCESSFUL 0
+#define DISP_CHANGE_FAILED (-1)
+#define DISP_CHANGE_BADMODE (-2)
+#define DISP_CHANGE_BADFLAGS (-4)
+
+// Only the fields that dmFields names are read; dmSize must be sizeof(DEVMODEA).
+struct DEVMODEA {
+  BYTE dmDeviceName[CCHDEVICENAME];
+  WORD dmSpecVersion;
+  WORD dmDriverVersion;
+  WORD dmSize;
+  WORD dmDriverExtra;
+  DWORD dmFields;
+  DWORD dmBitsPerPel;
+  DWORD dmPelsWidth;
+  DWORD dmPelsHeight;
+  DWORD dmDisplayFlags;
+  DWORD dmDisplayFrequency;
+};
+typedef DEVMODEA* LPDEVMODEA;
+
 // Classes and windows.
 WORD RegisterClassA(const WNDCLASSA* wc);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
@@ -363,6 +397,19 @@ HCURSOR SetCursor(HCURSOR cursor);
 int ShowCursor(BOOL show);
 HWND GetFocus();
 HWND GetForegroundWindow();
+
+// The system menu of a window: revert TRUE puts back the default menu and answers null; else
+// the window's own copy, whose items RemoveMenu takes out (by command: SC_MOVE, SC_CLOSE, ...).
+HMENU GetSystemMenu(HWND hwnd, BOOL revert);
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
+
+// The emulated display (see platform/DirectDraw.h): ENUM_CURRENT_SETTINGS gives the current
+// mode, ENUM_REGISTRY_SETTINGS the desktop's; `device` must be null. A mode set with
+// CDS_FULLSCREEN (width and height from 1 to 8192, the display's own bit count) lasts until
+// ChangeDisplaySettingsA(null, 0) puts the desktop's back; every top-level window is sent
+// WM_DISPLAYCHANGE when the mode changes.
+BOOL EnumDisplaySettingsA(LPCSTR device, DWORD modeNum, DEVMODEA* mode);
+LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags);
 
 // Resources of the module (see platform/Resources.h) and message boxes.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);

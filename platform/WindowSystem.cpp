@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/Cp932.h"
+#include "platform/Display.h"
 #include "platform/Resources.h"
 #include "platform/TestMode.h"
 #include "platform/Time.h"
@@ -44,14 +45,6 @@ std::string NameKey(LPCSTR name) {
     key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
   }
   return key;
-}
-
-// Division rounding toward minus infinity: captured positions left of the window stay
-// left of it after scaling.
-int FloorDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return static_cast<int>(q);
 }
 
 bool IsFramed(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION || (style & WS_THICKFRAME) != 0; }
@@ -234,6 +227,7 @@ void WindowSystem::SizeLimits(HWND hwnd, int* width, int* height) {
 
 void WindowSystem::Free(HWND hwnd) {
   m_video.DestroyWindow(hwnd);
+  Display::Instance().WindowDestroyed(hwnd);
   m_queue.RemoveWindow(hwnd);
   std::lock_guard<std::mutex> lock(m_windowsMutex);
   auto it = m_windows.find(reinterpret_cast<uintptr_t>(hwnd));
@@ -250,6 +244,7 @@ HWND WindowSystem::CreateWindow(DWORD exStyle, LPCSTR className, LPCSTR windowNa
     return nullptr;
   }
   bool child = (style & WS_CHILD) != 0;
+  Display::Instance().NoteWindowThread();
   if ((parent != nullptr && Find(parent) == nullptr) || (child && parent == nullptr)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
@@ -352,10 +347,12 @@ BOOL WindowSystem::Show(HWND hwnd, int cmdShow) {
   if (!show) {
     w->style &= ~static_cast<DWORD>(WS_VISIBLE);
     m_video.Hide(hwnd);
+    if (topLevel) Display::Instance().WindowChanged(hwnd);
     return wasVisible ? TRUE : FALSE;
   }
   w->style |= WS_VISIBLE;
   m_video.Show(hwnd);
+  if (topLevel) Display::Instance().WindowChanged(hwnd);
   if (cmdShow == SW_MINIMIZE || cmdShow == SW_SHOWMINIMIZED) {
     w->style |= WS_MINIMIZE;
     m_video.Minimize(hwnd);
@@ -422,6 +419,9 @@ BOOL WindowSystem::SetPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
     SIZE size = ClientSize(*w);
     m_video.SetClientSize(hwnd, size.cx, size.cy);
     m_video.SetClientOrigin(hwnd, origin.x, origin.y);
+    Display::Instance().WindowChanged(hwnd);
+    w = Find(hwnd);
+    if (w == nullptr) return FALSE;
   }
   if (!(flags & SWP_NOZORDER)) {
     if (insertAfter == HWND_TOPMOST) {
@@ -592,10 +592,8 @@ int WindowSystem::GetSystemMetrics(int index) {
   switch (index) {
     case SM_CXSCREEN:
     case SM_CYSCREEN: {
-      int width = kHeadlessScreenWidth;
-      int height = kHeadlessScreenHeight;
-      if (!test::IsEnabled() && m_video.EnsureInit()) m_video.DesktopSize(&width, &height);
-      return index == SM_CXSCREEN ? width : height;
+      SIZE screen = Display::Instance().ModeSize();
+      return index == SM_CXSCREEN ? screen.cx : screen.cy;
     }
     case SM_CXDOUBLECLK:
       return MessageQueue::kDoubleClickWidth;
@@ -650,6 +648,52 @@ LRESULT WindowSystem::DefProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     default:
       return 0;
   }
+}
+
+// ---- the system menu ----
+
+namespace {
+
+// What the platform puts in the system menu of a window with WS_SYSMENU.
+constexpr UINT kSystemMenuItems[] = {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE};
+
+// A window's menu handle is its own handle plus one: window handles are even.
+HMENU MenuOf(HWND hwnd) { return reinterpret_cast<HMENU>(reinterpret_cast<uintptr_t>(hwnd) + 1); }
+HWND WindowOfMenu(HMENU menu) {
+  uintptr_t value = reinterpret_cast<uintptr_t>(menu);
+  return (value & 1) != 0 ? reinterpret_cast<HWND>(value - 1) : nullptr;
+}
+
+}  // namespace
+
+HMENU WindowSystem::GetSystemMenu(HWND hwnd, BOOL revert) {
+  Window* w = Lookup(hwnd);
+  if (w == nullptr || !(w->style & WS_SYSMENU)) return nullptr;
+  if (revert) {
+    w->removedMenuItems.clear();
+    return nullptr;
+  }
+  return MenuOf(hwnd);
+}
+
+BOOL WindowSystem::RemoveMenu(HMENU menu, UINT position, UINT flags) {
+  Window* w = Find(WindowOfMenu(menu));
+  if (w == nullptr || flags != MF_BYCOMMAND || !(w->style & WS_SYSMENU)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!SystemMenuHas(w->handle, position)) return FALSE;
+  w->removedMenuItems.push_back(position);
+  return TRUE;
+}
+
+bool WindowSystem::SystemMenuHas(HWND hwnd, UINT command) const {
+  const Window* w = Find(hwnd);
+  if (w == nullptr || !(w->style & WS_SYSMENU)) return false;
+  if (std::find(std::begin(kSystemMenuItems), std::end(kSystemMenuItems), command) == std::end(kSystemMenuItems)) {
+    return false;
+  }
+  return std::find(w->removedMenuItems.begin(), w->removedMenuItems.end(), command) == w->removedMenuItems.end();
 }
 
 // ---- the queue ----
@@ -804,11 +848,9 @@ BOOL WindowSystem::SetCursorPos(int x, int y) {
   POINT origin = ClientOrigin(*w);
   POINT client{x - origin.x, y - origin.y};
   if (!test::IsEnabled()) {
-    SIZE size = ClientSize(*w);
-    int deviceWidth, deviceHeight;
-    if (size.cx > 0 && size.cy > 0 && m_video.DeviceSize(target, &deviceWidth, &deviceHeight)) {
-      m_video.WarpMouse(target, FloorDiv(int64_t{client.x} * deviceWidth, size.cx),
-                        FloorDiv(int64_t{client.y} * deviceHeight, size.cy));
+    int deviceX, deviceY;
+    if (m_video.ClientToDevice(target, ClientSize(*w), client, &deviceX, &deviceY)) {
+      m_video.WarpMouse(target, deviceX, deviceY);
     }
   }
   // The platform reports the jump as a mouse move, as any move of the cursor.
@@ -852,6 +894,8 @@ HWND WindowSystem::InputTarget(HWND arrived, bool mouse) const {
 }
 
 void WindowSystem::Pump() {
+  // What was presented since the thread last looked reaches the screen now.
+  Display::Instance().Flush();
   if (m_video.IsInitialised()) {
     std::vector<WindowInputEvent> polled;
     m_video.Poll(polled);
@@ -924,6 +968,8 @@ void WindowSystem::Handle(const WindowInputEvent& event) {
       }
       break;
     case WindowInputEvent::Kind::WindowMoved:
+      // A full-screen window covers the real desktop wherever the emulated one is.
+      if (Display::Instance().IsFullScreen(event.hwnd)) break;
       if (Window* w = Find(event.hwnd); w != nullptr && !(w->style & WS_CHILD)) {
         // The desktop placed the real window: the emulated one follows, so that screen
         // positions keep meaning the same thing in both.
@@ -946,13 +992,10 @@ void WindowSystem::HandleMouse(const WindowInputEvent& event) {
     const Window* source = Find(event.hwnd);
     if (source == nullptr) return;
     POINT client{event.x, event.y};
-    SIZE size = ClientSize(*source);
-    int deviceWidth, deviceHeight;
-    if (m_video.DeviceSize(event.hwnd, &deviceWidth, &deviceHeight) &&
-        (deviceWidth != size.cx || deviceHeight != size.cy)) {
-      client.x = FloorDiv(int64_t{event.x} * size.cx, deviceWidth);
-      client.y = FloorDiv(int64_t{event.y} * size.cy, deviceHeight);
-    }
+    // The real window shows the client area (or, full screen, the emulated display) scaled
+    // to fit: its positions go back through the same fit.
+    POINT mapped;
+    if (m_video.DeviceToClient(event.hwnd, ClientSize(*source), event.x, event.y, &mapped)) client = mapped;
     POINT origin = ClientOrigin(*source);
     screen = POINT{origin.x + client.x, origin.y + client.y};
     target = (m_capture != nullptr && Find(m_capture) != nullptr) ? m_capture : event.hwnd;

@@ -70,6 +70,11 @@ class WindowSystem {
   HANDLE RemoveProp(HWND hwnd, LPCSTR name);
   int GetSystemMetrics(int index);
   LRESULT DefProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  HMENU GetSystemMenu(HWND hwnd, BOOL revert);
+  BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
+  bool SystemMenuHas(HWND hwnd, UINT command) const;
+  // Every top-level window, in the order of creation.
+  std::vector<HWND> TopLevelWindows() const;
 
   BOOL Peek(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg);
   BOOL Get(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
@@ -127,6 +132,8 @@ class WindowSystem {
     std::string text;
     LONG userData = 0;
     std::vector<Property> props;
+    // The commands taken out of the window's copy of the system menu.
+    std::vector<UINT> removedMenuItems;
     bool destroying = false;
   };
 
@@ -138,7 +145,6 @@ class WindowSystem {
   const Window* Lookup(HWND hwnd) const;
   WindowClass* FindClass(LPCSTR name);
   HWND FirstTopLevel() const;
-  std::vector<HWND> TopLevelWindows() const;
   POINT ClientOrigin(const Window& w) const;
   SIZE ClientSize(const Window& w) const;
   // WM_GETMINMAXINFO, then the size clamped to the tracking limits for framed windows.

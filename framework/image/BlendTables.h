@@ -22,3 +22,10 @@ const BYTE* RemainderTable();
 inline BYTE TableBlend(BYTE d, BYTE s, BYTE a) {
   return static_cast<BYTE>(ScaleTable()[s * 256 + a] + RemainderTable()[d * 256 + a]);
 }
+
+// The same with the tables' addresses held, for loops that blend many bytes.
+struct TableBlender {
+  const BYTE* scale = ScaleTable();
+  const BYTE* remainder = RemainderTable();
+  BYTE operator()(int d, int s, int a) const { return static_cast<BYTE>(scale[s * 256 + a] + remainder[d * 256 + a]); }
+};

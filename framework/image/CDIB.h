@@ -88,6 +88,45 @@ class CDIB : public CMessageReceiver {
   // GDI stretch copy (source copy) from another picture's memory DC: the GDI result.
   int StretchBltFrom(int x, int y, int w, int h, const CDIB* source, int sx, int sy, int sw, int sh);
 
+  // ---- The DIB-mode blits (CDIBBlit.cpp, CDIBFill.cpp): the 24-bit variants that the
+  // surface operations fall back to without DirectDraw. Rectangles are cut to both pictures;
+  // a picture without pixels draws nothing.
+
+  // Mode 0 copies, mode 2 blends by the source's plane, any other mode copies every pixel but
+  // pure green. 0; 1 nothing drawn (the source is this picture, a picture is missing, or
+  // nothing is left after clipping).
+  int BitBlt(int x, int y, int w, int h, const CDIB* source, int sx, int sy, int mode);
+  // d = ((s - d) x a + 255 x d + 255) >> 8 per byte, a the source's plane byte: 0; 1 the
+  // source is this picture or nothing is drawn.
+  int InnerAlphaBlt(int x, int y, int w, int h, const CDIB* source, int sx, int sy);
+  // This picture = background (at the destination position, this picture's size) mixed with
+  // the source by the opacity 0..255: the clipped rectangle, all zero when nothing is drawn.
+  RECT BlendBlt(const CDIB* background, int x, int y, int w, int h, const CDIB* source, int sx, int sy, int opacity);
+  // This picture = a mixed with b per pixel by the map; all four share one size. 0; 1 a size
+  // differs or a picture or the map is missing.
+  int MaskBlend(const CDIB* a, const CDIB* b, const CAlphaPlane* map);
+  int FillRect(int x, int y, int w, int h, int r, int g, int b);
+  // 0; 1 no pixels or nothing of the rectangle on the picture.
+  int FillRectAlpha(int x, int y, int w, int h, int alpha, int r, int g, int b);
+  int BlendColor(int alpha, int r, int g, int b);
+  // Every byte of every row inverted: 0; 1 no pixels.
+  int Negate();
+  // The lines lighten toward white, skipping pixels whose plane (or mask) byte is 255: 0; 1
+  // no pixels.
+  int DrawLine(int x1, int y1, int x2, int y2, int intensity);
+  int DrawLineMasked(int x1, int y1, int x2, int y2, int intensity, const CAlphaPlane* mask);
+  // 0; 1 this picture has no pixels; 2 the source has none; 3 clipped away.
+  int ScreenBlt(int x, int y, int w, int h, const CDIB* source, int sx, int sy);
+  // The whole source stretched (nearest pixel) and added with saturation, leaving the pixels
+  // whose mask byte is 255 (no mask: every pixel): 0; 1 this picture has no pixels; 2 the
+  // source has none; 3 an empty rectangle or clipped away.
+  int StretchBltAdd(int x, int y, int w, int h, const CDIB* source, const CAlphaPlane* mask = nullptr);
+  // The 24-bit ZoomBltAlpha (see CDirectDrawSurface), with this picture's plane.
+  int ZoomBltAlpha(int x, int y, const CDIB* source, int scale);
+  // Cohen-Sutherland against (0, 0) - (width - 1, height - 1): 1 with the ends moved onto the
+  // rectangle, 0 when nothing of the line is to be drawn.
+  static int ClipLine(int width, int height, int* x1, int* y1, int* x2, int* y2);
+
   // Builds the three blend tables (BlendTables.h); the application base calls it once before
   // the window exists.
   static void BuildBlendTables();

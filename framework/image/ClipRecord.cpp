@@ -60,3 +60,9 @@ int ClipBltRecord(ClipRecord* c) {
   c->outHeight = cut.outHeight;
   return 1;
 }
+
+int ClipBlitRect(int x, int y, int w, int h, int destWidth, int destHeight, int sourceWidth, int sourceHeight, int sx,
+                 int sy, ClipRecord* out) {
+  *out = ClipRecord{x, y, destWidth, destHeight, sourceWidth, sourceHeight, 0, 0, 0, 0, 0, 0, x, y, w, h, sx, sy, w, h};
+  return ClipBltRecord(out);
+}

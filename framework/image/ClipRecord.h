@@ -31,3 +31,9 @@ struct ClipRecord {
 // outHeight 0).
 int ClipRectRecord(RectClipRecord* clip);
 int ClipBltRecord(ClipRecord* clip);
+
+// The clip of every rectangle blit: a w x h rectangle from (sx, sy) of a sourceWidth x
+// sourceHeight source drawn with its corner at (x, y) onto destWidth x destHeight, limited to
+// the rectangle itself. 1 with *out filled (its outputs are the clipped rectangle), else 0.
+int ClipBlitRect(int x, int y, int w, int h, int destWidth, int destHeight, int sourceWidth, int sourceHeight, int sx,
+                 int sy, ClipRecord* out);

@@ -5,13 +5,30 @@
 #include <cstring>
 #include <vector>
 
+#include "debug/CViewerNumList.h"
+#include "debug/CViewerScript.h"
+#include "debug/CViewerSound.h"
+#include "debug/CViewerSurf.h"
+#include "debug/CViewerTask.h"
 #include "framework/app/CEngineStatics.h"
+#include "framework/archive/LayoutTable.h"
 #include "framework/display/CDirectDrawManager.h"
 #include "framework/image/CAlphaPlane.h"
 #include "framework/image/CDIB.h"
 #include "framework/image/CDirectDrawSurface.h"
 #include "game/app/ArchiveKeys.h"
+#include "game/data/CEventCgList.h"
+#include "game/data/CImageAliasList.h"
+#include "game/data/CInitSetting.h"
+#include "game/data/CKeyConfig.h"
+#include "game/data/CKidokuManager.h"
+#include "game/data/CNameTable.h"
 #include "game/data/CTextParser.h"
+#include "game/data/CVariableManager.h"
+#include "game/main/CGameMain.h"
+#include "game/ui/CPanicManager.h"
+#include "game/ui/CRightClickMenu.h"
+#include "game/ui/CSystemButtonManager.h"
 #include "platform/Clipboard.h"
 #include "platform/Cp932.h"
 #include "platform/Crt.h"
@@ -20,6 +37,9 @@
 #include "platform/Sync.h"
 #include "platform/Time.h"
 #include "platform/Window.h"
+#include "scene/text/CTextRenderer.h"
+#include "screens/title/CTitle.h"
+#include "screens/yesno/CYesNoManager.h"
 
 namespace {
 
@@ -33,6 +53,28 @@ constexpr size_t kMovieWordLimit = 259;
 
 // The main archives that start-up opens: the picture and sound main archives are never used.
 constexpr int kOpenedMainArchives[] = {CGameApp::kScriptArchive, CGameApp::kDataArchive, CGameApp::kLayoutArchive};
+
+// The input index of each key the game reads; every other key does nothing.
+struct KeyIndex {
+  WPARAM virtualKey;
+  int index;
+};
+constexpr KeyIndex kKeyIndexes[] = {
+    {VK_BACK, CGameApp::kInputBackspace}, {VK_RETURN, CGameApp::kInputEnter},   {VK_SHIFT, CGameApp::kInputShift},
+    {VK_CONTROL, CGameApp::kInputControl}, {VK_ESCAPE, CGameApp::kInputEscape}, {VK_SPACE, CGameApp::kInputSpace},
+    {VK_PRIOR, CGameApp::kInputPageUp},   {VK_NEXT, CGameApp::kInputPageDown},  {VK_END, CGameApp::kInputEnd},
+    {VK_HOME, CGameApp::kInputHome},      {VK_INSERT, CGameApp::kInputInsert},  {VK_DELETE, CGameApp::kInputDelete},
+    {'C', CGameApp::kInputKeyC},          {'L', CGameApp::kInputKeyL},          {'S', CGameApp::kInputKeyS},
+    {VK_F1, CGameApp::kInputF1},          {VK_F2, CGameApp::kInputF1 + 1},      {VK_F3, CGameApp::kInputF1 + 2},
+    {VK_F4, CGameApp::kInputF1 + 3},      {VK_F5, CGameApp::kInputF1 + 4},      {VK_F6, CGameApp::kInputF1 + 5},
+    {VK_F7, CGameApp::kInputF1 + 6},      {VK_F8, CGameApp::kInputF1 + 7},      {VK_F9, CGameApp::kInputF1 + 8},
+    {VK_F10, CGameApp::kInputF1 + 9},     {VK_F11, CGameApp::kInputF1 + 10},    {VK_F12, CGameApp::kInputF1 + 11},
+};
+
+// The quit question in the panic cover's disguise: the editor's question about an unsaved file.
+constexpr const char* kEditorQuestion = u8"ファイル 無題 の内容は変更されています。\r\n変更を保存しますか?"_sj;
+constexpr const char* kEditorCaption = u8"メモ帳"_sj;
+constexpr const char* kGameErrorLogName = "GameErrorLog.txt";
 
 const char* KeyOf(int index) {
   return index == CGameApp::kLayoutArchive ? archive_keys::kLayoutArchiveKey : archive_keys::kArchiveKey;
@@ -161,7 +203,33 @@ void GreyRow(BYTE* row, int width, int format) {
 
 CGameApp* GetGameApp() { return dynamic_cast<CGameApp*>(GetApp()); }
 
-CGameApp::CGameApp() = default;
+CGameApp::CGameApp() {
+  // In this order; none of them reads a file. Objects of the game that are not built yet
+  // take their places in the order as they arrive.
+  m_errorLog = std::make_unique<CErrorLog>();
+  m_keyConfig = std::make_unique<CKeyConfig>();
+  m_initSetting = std::make_unique<CInitSetting>();
+  m_textRenderer = std::make_unique<CTextRenderer>();
+  m_panicManager = std::make_unique<CPanicManager>();
+  m_variables = std::make_unique<CVariableManager>();
+  m_nameTable = std::make_unique<CNameTable>();
+  m_systemButtons = std::make_unique<CSystemButtonManager>();
+  m_kidoku = std::make_unique<CKidokuManager>();
+  m_yesNo = std::make_unique<CYesNoManager>();
+  m_viewerTask = std::make_unique<CViewerTask>();
+  m_viewerScript = std::make_unique<CViewerScript>();
+  m_viewerNumList = std::make_unique<CViewerNumList>();
+  m_viewerSurf = std::make_unique<CViewerSurf>();
+  m_viewerSound = std::make_unique<CViewerSound>();
+  m_gameSound = std::make_unique<CSoundManager>();
+  m_gameMain = std::make_unique<CGameMain>();
+  m_title = std::make_unique<CTitle>();
+  m_eventCgList = std::make_unique<CEventCgList>();
+  m_imageAliases = std::make_unique<CImageAliasList>();
+  for (auto& surface : m_workSurfaces) surface = std::make_unique<CDirectDrawSurface>();
+  m_rightClickMenu = std::make_unique<CRightClickMenu>();
+  m_variables->SetViewer(m_viewerNumList.get());
+}
 
 CGameApp::~CGameApp() {
   // The display manager outlives the application: it must not keep calling into it.
@@ -170,7 +238,33 @@ CGameApp::~CGameApp() {
     manager.SetPictureReader(nullptr);
     manager.SetImageArchive(nullptr);
   }
+  // Held still when start-up failed or the loop never reached the shut-down.
   ReleaseInstanceLock();
+  // In the order of construction, except the game's sound manager: deleting a sound manager
+  // releases the one sound device, so it goes only when every holder of sound channels (the
+  // game task, the screens, the sound viewer) is gone. The archives go with the object.
+  m_errorLog.reset();
+  m_keyConfig.reset();
+  m_initSetting.reset();
+  m_textRenderer.reset();
+  m_panicManager.reset();
+  m_variables.reset();
+  m_nameTable.reset();
+  m_systemButtons.reset();
+  m_kidoku.reset();
+  m_yesNo.reset();
+  m_viewerTask.reset();
+  m_viewerScript.reset();
+  m_viewerNumList.reset();
+  m_viewerSurf.reset();
+  m_viewerSound.reset();
+  m_gameMain.reset();
+  m_title.reset();
+  m_eventCgList.reset();
+  m_imageAliases.reset();
+  m_gameSound.reset();
+  for (auto& surface : m_workSurfaces) surface.reset();
+  m_rightClickMenu.reset();
 }
 
 int CGameApp::CheckSingleInstance() {
@@ -257,20 +351,82 @@ int CGameApp::ReadInstallPaths() {
   return ok;
 }
 
+// ---- Start-up, frame loop and shut-down ----
+
 int CGameApp::Init() {
   crt::srand(GetTickCount());
+  HWND hwnd = GetHwnd();
+  m_errorLog->Init(1, hwnd, (m_baseFolder + kGameErrorLogName).c_str());
+  if (!OpenMainArchives() || !OpenContentArchives()) return 0;
+
+  m_kidoku->Build(&m_mainArchives[kScriptArchive]);
+  m_kidoku->Load("kidoku.dat");
+  m_textRenderer->Init(hwnd);
+  LoadKeyTable();
+  LoadSystemButtons();
+  m_imageAliases->Read(u8"省略.csv"_sj);
+  m_rightClickMenu->Load();
+  m_eventCgList->LoadDefault();
+
   SetQuitRequest(0);
   m_startingUp = 0;
   GetDraw().SetFps(30);
+  // The platform has no input-method window to destroy: the game's keys reach it directly.
+  m_arrowCursor = LoadCursorA(nullptr, IDC_ARROW);
+  SetCursor(m_arrowCursor);
+
   CTaskList& tasks = GetTaskList();
   tasks.SweepKilled();
   tasks.AddTask(&GetDraw(), CDraw::kPriority);
+
+  int w = 0, h = 0;
+  GetGameSize(&w, &h);
+  GetDraw().GetBackBuffer()->FillRect(0, 0, w, h, 0, 0, 0);
+  for (int i = 0; i < 2; ++i) m_workSurfaces[i]->Create(w, h, DDSCAPS_SYSTEMMEMORY);
   return 1;
+}
+
+void CGameApp::LoadKeyTable() {
+  ReadLayoutTable("system2.lib", [this](const char* text, size_t size) { m_keyConfig->Read(text, size); });
+}
+
+void CGameApp::LoadSystemButtons() {
+  // Window type 0 (the one at start) has its own bar; the script's other type has another.
+  bool first = m_gameMain->GetWindowType() == 0;
+  LoadSurface(first ? "choices_parts.bmp" : "h_choices_parts.bmp",
+              m_gameMain->GetSurface(CGameMain::kChoicePartsSurface));
+  ReadLayoutTable(first ? "system1.lib" : "system1-2.lib",
+                  [this](const char* text, size_t size) { m_systemButtons->LoadDefinition(text, size); });
+}
+
+bool CGameApp::ReadLayoutTable(const char* name, const std::function<void(const char*, size_t)>& read) {
+  BYTE* buffer = nullptr;
+  DWORD size = 0;
+  if (!FileExists(name, kLayoutArchive) || !ReadFile(name, kLayoutArchive, &buffer, &size)) {
+    FreeBuffer(&buffer);
+    std::string text = std::string(name) + u8" がありません。"_sj;
+    MessageBoxA(GetHwnd(), text.c_str(), "ERROR", MB_OK);
+    return false;
+  }
+  DescrambleLayoutTable(name, buffer, size);
+  read(reinterpret_cast<const char*>(buffer), size);
+  FreeBuffer(&buffer);
+  return true;
 }
 
 int CGameApp::MainLoop() {
   GetGameSize(&m_screenWidth, &m_screenHeight);
   if (!Init()) return 0;
+  if (GetDraw().GetBackBuffer()->GetPixelFormat() == 0) {
+    // The game does not run on the GDI fallback.
+    MessageBoxA(GetHwnd(), u8"DirectDrawに対応していません。"_sj, "ERROR", MB_OK);
+    ChangeDisplaySettingsA(nullptr, 0);
+    return 0;
+  }
+  m_gameMain->InitSystemData();
+  m_title->Start(CTitle::kBoot);
+  m_panicManager->Start(GetDraw().GetBackBuffer(), m_workSurfaces[kPanicSurface].get());
+
   CTaskList& tasks = GetTaskList();
   while (PumpMessage()) {
     tasks.Lock();
@@ -279,20 +435,439 @@ int CGameApp::MainLoop() {
     tasks.Unlock();
     ++m_frameCount;
     Sleep(1);
+    if (m_quitRequest == 1 && !m_yesNo->IsOpen()) {
+      SetQuitRequest(0);
+      if (m_yesNo->GetAnswer() == 1) {
+        m_yesNo->SetAnswer(0);
+        break;
+      }
+    }
   }
+  m_gameMain->SaveSystemData("option.dat");
+  m_gameMain->SetGameMode(CGameMain::kModeNormal);
   Shutdown();
   return 0;
 }
 
-int CGameApp::Shutdown() {
-  ReleaseInstanceLock();
-  GetWindow().Destroy();
-  PostQuitMessage(0);
+void CGameApp::SetQuitRequest(int flag) {
+  m_quitRequest = flag;
+  if (flag != 1) return;
+  if (IsPanicActive()) {
+    ShowEditorQuestion();
+    return;
+  }
+  int mode = m_gameMain->GetGameMode();
+  int type = (mode == CGameMain::kModeSceneReplay || mode == CGameMain::kModeMusicRoom) ? 1 : 0;
+  if (!m_yesNo->Ask(type)) m_quitRequest = 0;
+}
+
+void CGameApp::ShowEditorQuestion() {
+  int answer = MessageBoxA(GetHwnd(), kEditorQuestion, kEditorCaption, MB_YESNOCANCEL | MB_ICONWARNING);
+  // "No" (do not save) quits. Yes and Cancel leave the game running, whatever answer an
+  // earlier question left behind.
+  m_yesNo->SetAnswer(answer == IDNO ? 1 : 3);
+}
+
+int CGameApp::OnQuitCommand() {
+  if (IsYesNoRunning()) return 0;
+  if (IsGameRunning()) {
+    m_gameMain->StopAuto();
+    m_gameMain->StopSkip();
+  }
+  SetQuitRequest(1);
   return 1;
 }
 
+int CGameApp::IsPanicActive() const { return m_panicManager->IsActive(); }
+
+int CGameApp::Shutdown() {
+  TakeSettingsScreenMode();
+  for (int i = 0; i < 2; ++i) m_workSurfaces[i]->Release();
+  m_gameMain->EndGame();
+  GetWindow().Destroy();
+  PostQuitMessage(0);
+  // Last: a second instance may start only once the system data and the read flags are
+  // written.
+  ReleaseInstanceLock();
+  return 1;
+}
+
+void CGameApp::TakeSettingsScreenMode() {
+  int mode = m_gameMain->GetSetting(CGameMain::kSettingScreenMode);
+  bool changed = mode != GetScreenMode();
+  SetScreenModeValue(mode);
+  if (changed || GetDraw().IsFullScreen()) GetDraw().SetFullScreen(0);
+}
+
+// ---- Window messages and input ----
+
 int CGameApp::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return CQBLApp::WndProc(hwnd, message, wParam, lParam);
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP: {
+      int index = InputIndexOfKey(wParam);
+      if (index >= 0) OnInputKey(index, message == WM_KEYDOWN ? 1 : 0);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+      FlushInput(WM_LBUTTONUP);
+      OnInputKey(kInputLeftButton, 1);
+      return 0;
+    case WM_LBUTTONUP:
+      FlushInput();
+      OnInputKey(kInputLeftButton, 0);
+      return 0;
+    case WM_RBUTTONDOWN:
+      FlushInput(WM_RBUTTONUP);
+      OnInputKey(kInputRightButton, 1);
+      return 0;
+    case WM_RBUTTONUP:
+      FlushInput();
+      OnInputKey(kInputRightButton, 0);
+      return 0;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+      OnInputKey(kInputMiddleButton, message == WM_MBUTTONDOWN ? 1 : 0);
+      return 0;
+    case WM_MOUSEWHEEL:
+      // Releases only; with the option off the wheel is left to the other receivers.
+      if (!IsGameRunning() || !m_gameMain->GetSetting(CGameMain::kSettingWheel)) return 0;
+      if (GET_WHEEL_DELTA_WPARAM(wParam) > 0) {
+        OnInputKey(kInputWheelForward, 0);
+      } else if (!m_gameMain->IsChoiceActive()) {
+        OnInputKey(kInputEnter, 0);
+      }
+      return 1;
+    case WM_ACTIVATEAPP:
+      // Losing the focus leaves full screen, and the settings remember the window.
+      if (wParam == 0) {
+        TakeSettingsScreenMode();
+        m_gameMain->SetSetting(CGameMain::kSettingWindow, 1);
+      }
+      return 0;
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT) SetCursor(m_arrowCursor);
+      return 0;
+    case WM_GETMINMAXINFO:
+      if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam)) {
+        info->ptMaxSize = POINT{2000, 2000};
+        info->ptMaxTrackSize = POINT{2000, 2000};
+      }
+      return 0;
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE:
+          // The close box asks the quit question; answered here, the window is not closed.
+          OnQuitCommand();
+          return 1;
+        case SC_SCREENSAVE:
+          return 1;
+        default:
+          return 0;
+      }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_DESTROY:
+      // However the window went, the frame loop ends and the game ends on its normal road.
+      PostQuitMessage(0);
+      return 0;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case kMenuExit:
+          OnQuitCommand();
+          break;
+        case kMenuLaunchSettings:
+          m_initSetting->ResetDialogFlag();
+          break;
+        case kMenuSurfaceViewer:
+          ToggleViewer(kCommandSurfaceViewer);
+          break;
+        case kMenuTaskViewer:
+          ToggleViewer(kCommandTaskViewer);
+          break;
+        case kMenuScriptViewer:
+          ToggleViewer(kCommandScriptViewer);
+          break;
+        case kMenuSoundViewer:
+          ToggleViewer(kCommandSoundViewer);
+          break;
+        case kMenuPath:
+          MessageBoxA(hwnd, m_baseFolder.c_str(), u8"パス"_sj, MB_OK);
+          break;
+        default:
+          break;
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+int CGameApp::InputIndexOfKey(WPARAM virtualKey) {
+  for (const KeyIndex& key : kKeyIndexes) {
+    if (key.virtualKey == virtualKey) return key.index;
+  }
+  return -1;
+}
+
+int CGameApp::OnInputKey(int index, int pressed) { return DoSystemCommand(m_keyConfig->GetCommand(index), pressed); }
+
+void CGameApp::FlushInput() { FlushInput(WM_NULL); }
+
+void CGameApp::FlushInput(UINT keepRelease) {
+  static constexpr UINT kFlushed[] = {WM_KEYDOWN, WM_LBUTTONUP, WM_RBUTTONUP};
+  bool quit = false;
+  WPARAM exitCode = 0;
+  MSG kept{};
+  bool haveKept = false;
+  for (UINT message : kFlushed) {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, message, message, PM_REMOVE)) {
+      if (m.message == WM_QUIT) {
+        // A filtered look takes the quit as well: it is put back once the flush is done.
+        quit = true;
+        exitCode = m.wParam;
+        break;
+      }
+      // A press already followed by its release keeps that release: without it the click
+      // would do nothing and the mouse would stay captured.
+      if (m.message == keepRelease && !haveKept) {
+        kept = m;
+        haveKept = true;
+      }
+    }
+  }
+  if (haveKept) PostMessageA(kept.hwnd, kept.message, kept.wParam, kept.lParam);
+  if (quit) PostQuitMessage(static_cast<int>(exitCode));
+}
+
+int CGameApp::IsYesNoRunning() { return GetTaskList().Contains(m_yesNo.get()); }
+
+int CGameApp::IsGameRunning() { return GetTaskList().Contains(m_gameMain.get()); }
+
+// ---- System commands ----
+
+int CGameApp::DoSystemCommand(int id, int pressed) {
+  if (m_startingUp || IsYesNoRunning()) return 0;
+  bool game = IsGameRunning();
+  if (game && id == kCommandHoldSkip) {
+    if (m_gameMain->GetSetting(CGameMain::kSettingHoldSkip)) {
+      // Skips as long as the key is held; the auto-repeated presses of a held key do
+      // nothing more.
+      if (!pressed) {
+        m_gameMain->SetSkipMode(0);
+      } else if (!m_gameMain->IsSkipMode()) {
+        m_gameMain->SetSkipMode(1);
+      }
+    } else if (!pressed) {
+      m_gameMain->SetSkipMode(m_gameMain->IsSkipMode() ? 0 : 1);
+    }
+    return 0;
+  }
+  if (pressed) return 0;
+  if (m_gameMain->GetGameMode() == CGameMain::kModeDemo) {
+    // During a demo every command only ends it.
+    if (m_gameMain->IsDemoPending()) {
+      m_gameMain->EndDemo();
+    } else {
+      m_gameMain->ReturnToTitle();
+      m_gameMain->SetGameMode(CGameMain::kModeNormal);
+    }
+    return 0;
+  }
+  switch (id) {
+    case kCommandDecide:
+    case kCommandDecide2:
+      // A click on a system button belongs to the bar.
+      if (m_systemButtons->HitTestMouse() == -1) m_gameMain->SetLeftClick(0);
+      return 1;
+    case kCommandCancel:
+      m_gameMain->SetRightClick(0);
+      return 1;
+    case kCommandMenu:
+    case kCommandHistoryDown:
+    case kCommandPanic:
+      return 1;
+    case kCommandTitle:
+      m_gameMain->RequestTitleReturn();
+      return 1;
+    case kCommandQuit:
+      OnQuitCommand();
+      return 1;
+    case kCommandSurfaceViewer:
+    case kCommandSoundViewer:
+    case kCommandScriptViewer:
+    case kCommandTaskViewer:
+      ToggleViewer(id);
+      return 1;
+    case kCommandScreenChange:
+      SwitchScreen();
+      return 1;
+    case kCommandMinimise:
+      Minimise();
+      return 1;
+    case kCommandVoiceReplay:
+      m_gameMain->ReplayVoices();
+      return 1;
+    case kCommandKeyList:
+      m_yesNo->Ask(14);
+      return 1;
+    case kCommandHideWindow:
+    case kCommandFlow:
+    case kCommandMap:
+    case kCommandAuto:
+    case kCommandSkip:
+    case kCommandSave:
+    case kCommandLoad:
+    case kCommandQuickSave:
+    case kCommandQuickLoad:
+    case kCommandToggleBar:
+    case kCommandConfig:
+    case kCommandSliderMenu:
+    case kCommandHistory:
+    case kCommandHistoryUp:
+    case kCommandLastChoice:
+    case kCommandLoveStatus:
+      // Commands of the game do nothing on the title and the extras screens.
+      if (game) DoGameCommand(id);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void CGameApp::DoGameCommand(int id) {
+  CGameMain& game = *m_gameMain;
+  switch (id) {
+    case kCommandHideWindow:
+      game.ToggleMessageWindowCommand();
+      break;
+    case kCommandFlow:
+      if (m_variables->GetNumber("g_scene_mode") != 1) game.OpenFlow();
+      break;
+    case kCommandMap:
+      if (game.GetGameMode() == CGameMain::kModeNormal) game.EnterSubScript("map.txt");
+      break;
+    case kCommandAuto:
+      game.SetAutoMode(game.IsAutoMode() ? 0 : 1);
+      break;
+    case kCommandSkip:
+      game.SetSkipMode(game.IsSkipMode() ? 0 : 1);
+      break;
+    case kCommandSave:
+      game.OpenSaveMenu();
+      break;
+    case kCommandLoad:
+      game.OpenLoadMenu();
+      break;
+    case kCommandQuickSave:
+      game.RequestQuickSave();
+      break;
+    case kCommandQuickLoad:
+      QuickLoad();
+      break;
+    case kCommandToggleBar:
+      m_systemButtons->SetButtonEnabled(0, m_systemButtons->IsButtonEnabled(0) ? 0 : 1);
+      break;
+    case kCommandConfig:
+      game.OpenConfig();
+      break;
+    case kCommandSliderMenu:
+      game.OpenRightClickMenu();
+      break;
+    case kCommandHistory:
+    case kCommandHistoryUp:
+      game.OpenHistory();
+      break;
+    case kCommandLastChoice:
+      BackToLastChoice();
+      break;
+    case kCommandLoveStatus:
+      game.OpenLoveStatus();
+      break;
+    default:
+      break;
+  }
+}
+
+void CGameApp::ToggleViewer(int id) {
+  auto toggle = [](auto& viewer) { viewer.Show(viewer.IsVisible() ? 0 : 1); };
+  switch (id) {
+    case kCommandSurfaceViewer:
+      toggle(*m_viewerSurf);
+      break;
+    case kCommandSoundViewer:
+      toggle(*m_viewerSound);
+      break;
+    case kCommandScriptViewer:
+      toggle(*m_viewerScript);
+      break;
+    case kCommandTaskViewer:
+      toggle(*m_viewerTask);
+      break;
+    default:
+      break;
+  }
+}
+
+std::string CGameApp::QuickLoadPath(int quickSaveIndex) const {
+  // The slot written last: the one before the index, counted round the eight quick saves.
+  // The index comes from the stored settings, so any value gives one of the eight.
+  int64_t slot = ((static_cast<int64_t>(quickSaveIndex) + 7) % 8 + 8) % 8;
+  return m_baseFolder + "save\\save" + std::to_string(96 + slot) + ".sav";
+}
+
+void CGameApp::QuickLoad() {
+  if (!CanOpenForReading(QuickLoadPath(m_gameMain->GetSetting(CGameMain::kSettingQuickSaveIndex)))) return;
+  m_yesNo->Ask(11);
+  m_gameMain->SetQuickLoadPending(1);
+}
+
+void CGameApp::BackToLastChoice() {
+  if (!CanOpenForReading(m_baseFolder + "save\\save_sel.sav")) return;
+  m_yesNo->Ask(12);
+  m_gameMain->SetSelectLoadPending(1);
+}
+
+void CGameApp::SwitchScreen() {
+  CGameMain& game = *m_gameMain;
+  if (game.GetSetting(CGameMain::kSettingWindow)) {
+    // The settings say full screen only when it was reached.
+    if (SetScreenMode(1, game.GetSetting(CGameMain::kSettingLetterbox), 0, 0)) {
+      game.SetSetting(CGameMain::kSettingWindow, 0);
+    }
+    return;
+  }
+  bool changed = GetScreenMode() != 0;
+  SetScreenModeValue(0);
+  if (changed || GetDraw().IsFullScreen()) GetDraw().SetFullScreen(0);
+  game.SetSetting(CGameMain::kSettingWindow, 1);
+}
+
+void CGameApp::Minimise() {
+  TakeSettingsScreenMode();
+  m_gameMain->SetSetting(CGameMain::kSettingWindow, 1);
+  m_gameMain->StopAuto();
+  m_gameMain->StopSkip();
+  CloseWindow(GetHwnd());
+}
+
+int CGameApp::SetScreenMode(int fullScreen, int letterbox, int screenMode, int force) {
+  bool changed = screenMode != GetScreenMode() || force == 1;
+  if (changed) SetScreenModeValue(screenMode);
+  CDraw& draw = GetDraw();
+  if (fullScreen == 1) {
+    int result = letterbox == 1 ? draw.SetFullScreenLetterbox(1) : draw.SetFullScreen(1);
+    if (result == 0) return 1;
+    draw.SetFullScreen(0);
+    return 0;
+  }
+  if (draw.IsFullScreen() || changed) draw.SetFullScreen(0);
+  return 1;
+}
+
+CDirectDrawSurface* CGameApp::GetWorkSurface(int n) {
+  return (n >= 0 && n < kWorkSurfaceCount) ? m_workSurfaces[n].get() : nullptr;
 }
 
 // ---- Archives ----
@@ -379,7 +954,7 @@ const std::string& CGameApp::GetMainArchivePath(int index) const {
   return (index >= 0 && index < kMainArchiveCount) ? m_mainArchivePaths[index] : none;
 }
 
-void CGameApp::ReportFile(const char* text, const char* file) { m_errorLog.ReportFile(text, file ? file : "", 1); }
+void CGameApp::ReportFile(const char* text, const char* file) { m_errorLog->ReportFile(text, file ? file : "", 1); }
 
 // ---- Reading ----
 

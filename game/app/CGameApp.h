@@ -1,6 +1,8 @@
-// The game's application object: derives from the engine's application base, holds the
-// single-instance lock, runs the game's frame loop and offers the file layer through which
-// every data file of the game is read.
+// The game's application object: derives from the engine's application base, owns every
+// manager, screen, table and archive object of the game (created once by the constructor, in
+// a fixed order and without reading any file), holds the single-instance lock, runs the game's
+// start-up and frame loop, asks the quit question, turns the player's input into the system
+// commands and offers the file layer through which every data file of the game is read.
 //
 // The file layer: fourteen archives in the base folder, five main ones in the order of the
 // archive index (the picture and sound main archives are never opened) and nine content
@@ -10,16 +12,37 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "framework/app/CQBLApp.h"
 #include "framework/archive/CArchiveFile.h"
+#include "framework/sound/CSoundManager.h"
 #include "game/app/CErrorLog.h"
 #include "platform/FileInfo.h"
 
 class CAlphaPlane;
 class CDIB;
 class CDirectDrawSurface;
+class CEventCgList;
+class CGameMain;
+class CImageAliasList;
+class CInitSetting;
+class CKeyConfig;
+class CKidokuManager;
+class CNameTable;
+class CPanicManager;
+class CRightClickMenu;
+class CSystemButtonManager;
+class CTextRenderer;
+class CTitle;
+class CVariableManager;
+class CViewerNumList;
+class CViewerScript;
+class CViewerSound;
+class CViewerSurf;
+class CViewerTask;
+class CYesNoManager;
 
 class CGameApp : public CQBLApp {
  public:
@@ -47,6 +70,82 @@ class CGameApp : public CQBLApp {
   // Registry values of the install-path mode are at most this long, their NUL included.
   static constexpr DWORD kRegistryTextSize = 260;
 
+  // The input indexes of the keys, buttons and the wheel (the key table's slots).
+  enum InputIndex {
+    kInputWheelForward = 0,
+    kInputMiddleButton = 1,
+    kInputLeftButton = 2,
+    kInputRightButton = 3,
+    kInputEnter = 4,  // also the wheel rotated backward
+    kInputSpace = 5,
+    kInputControl = 6,
+    kInputShift = 7,
+    kInputBackspace = 8,
+    kInputDelete = 9,
+    kInputInsert = 10,
+    kInputHome = 11,
+    kInputEnd = 12,
+    kInputPageUp = 13,
+    kInputPageDown = 14,
+    kInputEscape = 15,
+    kInputF1 = 16,  // to F12 at 27
+    kInputKeyS = 28,
+    kInputKeyL = 29,
+    kInputKeyC = 30,
+  };
+  // The system commands (the key table and the system buttons name them).
+  enum SystemCommand {
+    kCommandDecide = 1,
+    kCommandDecide2 = 2,
+    kCommandCancel = 3,
+    kCommandHideWindow = 4,
+    kCommandFlow = 5,
+    kCommandMap = 6,
+    kCommandAuto = 7,
+    kCommandSkip = 8,
+    kCommandHoldSkip = 9,
+    kCommandSave = 10,
+    kCommandLoad = 11,
+    kCommandQuickSave = 12,
+    kCommandQuickLoad = 13,
+    kCommandMenu = 14,
+    kCommandToggleBar = 15,
+    kCommandConfig = 16,
+    kCommandSliderMenu = 17,
+    kCommandHistory = 18,
+    kCommandHistoryUp = 19,
+    kCommandHistoryDown = 20,
+    kCommandTitle = 21,
+    kCommandQuit = 22,
+    kCommandPanic = 23,
+    kCommandSurfaceViewer = 24,
+    kCommandSoundViewer = 25,
+    kCommandScriptViewer = 26,
+    kCommandTaskViewer = 27,
+    kCommandLastChoice = 28,
+    kCommandScreenChange = 29,
+    kCommandMinimise = 30,
+    kCommandVoiceReplay = 31,
+    kCommandLoveStatus = 32,
+    kCommandKeyList = 33,
+  };
+  // The commands of the menu resources (the window has no menu bar: they arrive only when
+  // sent from outside).
+  enum MenuCommand {
+    kMenuAbout = 40046,
+    kMenuExit = 40047,
+    kMenuLaunchSettings = 40154,
+    kMenuSurfaceViewer = 40157,
+    kMenuTaskViewer = 40159,
+    kMenuScriptViewer = 40162,
+    kMenuSoundViewer = 40164,
+    kMenuPath = 40166,
+  };
+  // The work surfaces: two of the game's size made by Init, the panic cover's picture, and
+  // one that nothing uses.
+  static constexpr int kWorkSurfaceCount = 4;
+  static constexpr int kPanicSurface = 2;
+
   CGameApp();
   ~CGameApp() override;
 
@@ -59,16 +158,70 @@ class CGameApp : public CQBLApp {
   // Mode 1: the install folder and archive paths from the registry; 0 with a message box
   // when any value is missing.
   int SetArchivePaths(int mode);
+  // Start-up once the window exists: 1 done; 0 an archive is missing or cannot be read (its
+  // box was shown) and the game must not run.
   int Init();
+  // The end of the game's own road: full screen left, work surfaces released, the game
+  // ended (its read flags saved), the window destroyed, then the single-instance lock given
+  // up, so that a new instance cannot start before the last file is written. Answers 1.
   int Shutdown();
-  void SetQuitRequest(int flag) { m_quitRequest = flag; }
+  // Stores the flag; 1 also asks the quit question (the editor-style box while the panic
+  // cover shows). The frame loop reads the answer once the dialog has closed.
+  void SetQuitRequest(int flag);
   int GetQuitRequest() const { return m_quitRequest; }
+  // The quit road of every quit command: 0 (ignored) while the yes/no dialog runs, else the
+  // game's auto and skip stop, the question is asked, and 1.
+  int OnQuitCommand();
+  int IsPanicActive() const;
   int IsStartingUp() const { return m_startingUp; }
   // The base folder, ending in "\"; of any length.
   const std::string& GetBaseFolder() const { return m_baseFolder; }
   // The number of frames the loop has run.
   unsigned GetFrameCount() const { return m_frameCount; }
-  CErrorLog& GetErrorLog() { return m_errorLog; }
+
+  // Input. The index of a key's virtual-key code, or -1 for a key that has none.
+  static int InputIndexOfKey(WPARAM virtualKey);
+  // DoSystemCommand of the key table's command for the index.
+  int OnInputKey(int index, int pressed);
+  // Carries the command out: 1 when it was (also the commands that do nothing, 14, 20 and
+  // 23); 0 when it was ignored (start-up not finished, the yes/no dialog running), was a
+  // press, ended a demo, or is 9 or outside 1 to 33. Commands act on the release; only the
+  // hold-to-skip command acts on the press as well.
+  int DoSystemCommand(int id, int pressed);
+  // Removes every queued key press and left and right button release of the thread; a
+  // WM_QUIT met on the way stays queued.
+  void FlushInput();
+  // Window or full screen for the game: 1 when the mode asked for holds afterwards, 0 when
+  // full screen failed and the window came back.
+  int SetScreenMode(int fullScreen, int letterbox, int screenMode, int force);
+  // The quick save that a quick load reads: base folder + "save\save<n>.sav" with n the
+  // slot written last before the given quick-save index (96 to 103).
+  std::string QuickLoadPath(int quickSaveIndex) const;
+
+  // The objects of the game.
+  CErrorLog& GetErrorLog() { return *m_errorLog; }
+  CKeyConfig& GetKeyConfig() { return *m_keyConfig; }
+  CInitSetting& GetInitSetting() { return *m_initSetting; }
+  CTextRenderer& GetTextRenderer() { return *m_textRenderer; }
+  CPanicManager& GetPanicManager() { return *m_panicManager; }
+  CVariableManager& GetVariableManager() { return *m_variables; }
+  CNameTable& GetNameTable() { return *m_nameTable; }
+  CSystemButtonManager& GetSystemButtons() { return *m_systemButtons; }
+  CKidokuManager& GetKidokuManager() { return *m_kidoku; }
+  CYesNoManager& GetYesNo() { return *m_yesNo; }
+  CViewerTask& GetTaskViewer() { return *m_viewerTask; }
+  CViewerScript& GetScriptViewer() { return *m_viewerScript; }
+  CViewerNumList& GetVariableViewer() { return *m_viewerNumList; }
+  CViewerSurf& GetSurfaceViewer() { return *m_viewerSurf; }
+  CViewerSound& GetSoundViewer() { return *m_viewerSound; }
+  // The sound manager through which the game creates its sound buffers.
+  CSoundManager& GetGameSoundManager() { return *m_gameSound; }
+  CGameMain& GetGameMain() { return *m_gameMain; }
+  CTitle& GetTitle() { return *m_title; }
+  CEventCgList& GetEventCgList() { return *m_eventCgList; }
+  CImageAliasList& GetImageAliasList() { return *m_imageAliases; }
+  CDirectDrawSurface* GetWorkSurface(int n);
+  CRightClickMenu& GetRightClickMenu() { return *m_rightClickMenu; }
 
   // Opening the archives. Each answers 1, or 0 after a message box that lists the archive
   // files that are missing (or that cannot be read): start-up stops then.
@@ -168,17 +321,62 @@ class CGameApp : public CQBLApp {
   // The manager's way to read a surface again after the display changed.
   int ReloadPicture(const char* name, CDirectDrawSurface* surface);
 
+  // Start-up tables: a missing one shows its box and start-up goes on.
+  void LoadKeyTable();
+  void LoadSystemButtons();
+  // A layout table of the layout archive, unscrambled, handed to the reader: false (after
+  // the box "<name> がありません。") when it cannot be read.
+  bool ReadLayoutTable(const char* name, const std::function<void(const char*, size_t)>& read);
+  int IsYesNoRunning();
+  int IsGameRunning();
+  // The system commands that need the game task, with the game listed.
+  void DoGameCommand(int id);
+  void ToggleViewer(int id);
+  void QuickLoad();
+  void BackToLastChoice();
+  void SwitchScreen();
+  void Minimise();
+  // The application's screen mode becomes the settings' one; full screen is left when it was
+  // on or the mode changed.
+  void TakeSettingsScreenMode();
+  void FlushInput(UINT keepRelease);
+  void ShowEditorQuestion();
+
   int m_quitRequest = 0;
   int m_startingUp = 1;
   HANDLE m_instanceMutex = nullptr;
+  HCURSOR m_arrowCursor = nullptr;
   int m_screenWidth = 0;
   int m_screenHeight = 0;
   std::string m_baseFolder;
   unsigned m_frameCount = 0;
 
-  CErrorLog m_errorLog;
+  // The game's objects, in the order the constructor makes them.
+  std::unique_ptr<CErrorLog> m_errorLog;
+  std::unique_ptr<CKeyConfig> m_keyConfig;
+  std::unique_ptr<CInitSetting> m_initSetting;
+  std::unique_ptr<CTextRenderer> m_textRenderer;
+  std::unique_ptr<CPanicManager> m_panicManager;
+  std::unique_ptr<CVariableManager> m_variables;
+  std::unique_ptr<CNameTable> m_nameTable;
+  std::unique_ptr<CSystemButtonManager> m_systemButtons;
+  std::unique_ptr<CKidokuManager> m_kidoku;
+  std::unique_ptr<CYesNoManager> m_yesNo;
+  std::unique_ptr<CViewerTask> m_viewerTask;
+  std::unique_ptr<CViewerScript> m_viewerScript;
+  std::unique_ptr<CViewerNumList> m_viewerNumList;
+  std::unique_ptr<CViewerSurf> m_viewerSurf;
+  std::unique_ptr<CViewerSound> m_viewerSound;
+  std::unique_ptr<CSoundManager> m_gameSound;
+  std::unique_ptr<CGameMain> m_gameMain;
+  std::unique_ptr<CTitle> m_title;
+  std::unique_ptr<CEventCgList> m_eventCgList;
+  std::unique_ptr<CImageAliasList> m_imageAliases;
   CArchiveFile m_mainArchives[kMainArchiveCount];
   CArchiveFile m_contentArchives[kContentArchiveCount];
+  std::unique_ptr<CDirectDrawSurface> m_workSurfaces[kWorkSurfaceCount];
+  std::unique_ptr<CRightClickMenu> m_rightClickMenu;
+
   ArchiveFileRecord m_archiveRecords[kMainArchiveCount];
   std::string m_mainArchivePaths[kMainArchiveCount];
   std::string m_mediaType;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -21,6 +22,10 @@
 #include "framework/task/CGameTask.h"
 #include "game/app/ArchiveKeys.h"
 #include "game/app/GameArchiveFixture.h"
+#include "game/app/GameRun.h"
+#include "game/main/CGameMain.h"
+#include "screens/yesno/CYesNoManager.h"
+#include "game/data/CKeyConfig.h"
 #include "platform/Cp932.h"
 #include "platform/Sync.h"
 #include "platform/TestMode.h"
@@ -145,6 +150,9 @@ TEST_F(CGameAppTest, FrameLoopRunsBothPhasesUntilTheWindowIsClosed) {
       {"window destroyed", [](HWND hwnd) { DestroyWindow(hwnd); }},
   };
   for (const Road& road : roads) {
+    // A start-up folder with every archive start-up opens.
+    GameArchiveFixture files;
+    files.CompleteArchives();
     Probe probe(road.leave);
     {
       LoopApp app(&probe);
@@ -165,6 +173,51 @@ TEST_F(CGameAppTest, FrameLoopRunsBothPhasesUntilTheWindowIsClosed) {
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
     }
+  }
+}
+
+TEST_F(CGameAppTest, ACommandBeforeStartUpHasEndedIsIgnored) {
+  CGameApp app;
+  SetApp(&app);
+  const char* quit = u8"ゲーム終了"_sj;
+  const char* autoMode = u8"オート"_sj;
+  std::string keys = GameRun::KeyTable({{CGameApp::kInputEnter, quit}, {CGameApp::kInputSpace, autoMode}});
+  ASSERT_EQ(app.GetKeyConfig().Read(keys.data(), keys.size()), 1);
+  app.GetGameMain().StartGame(nullptr, nullptr);
+  ASSERT_EQ(app.IsStartingUp(), 1);
+  EXPECT_EQ(app.OnInputKey(CGameApp::kInputEnter, 0), 0);
+  EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandQuit, 0), 0);
+  EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandAuto, 0), 0);
+  EXPECT_EQ(app.GetYesNo().GetAskCount(), 0);
+  EXPECT_EQ(app.GetQuitRequest(), 0);
+  EXPECT_EQ(app.GetGameMain().IsAutoMode(), 0);
+  SetApp(nullptr);
+}
+
+TEST_F(CGameAppTest, KeysHaveTheirInputIndexes) {
+  struct Case {
+    WPARAM key;
+    int index;
+  } cases[] = {
+      {VK_BACK, 8},    {VK_RETURN, 4},  {VK_SHIFT, 7},   {VK_CONTROL, 6}, {VK_ESCAPE, 15}, {VK_SPACE, 5},
+      {VK_PRIOR, 13},  {VK_NEXT, 14},   {VK_END, 12},    {VK_HOME, 11},   {VK_INSERT, 10}, {VK_DELETE, 9},
+      {'C', 30},       {'L', 29},       {'S', 28},       {VK_F1, 16},     {VK_F10, 25},    {VK_F12, 27},
+      {'A', -1},       {'c', -1},       {VK_TAB, -1},    {VK_MENU, -1},   {VK_LEFT, -1},   {VK_LSHIFT, -1},
+      {VK_NUMPAD0, -1}, {0, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CGameApp::InputIndexOfKey(c.key), c.index) << c.key;
+}
+
+TEST_F(CGameAppTest, AQuickLoadReadsTheQuickSaveWrittenLast) {
+  CGameApp app;
+  ASSERT_EQ(app.SetArchivePaths(0), 1);
+  struct Case {
+    int index;
+    int file;
+  } cases[] = {{0, 103}, {1, 96}, {3, 98}, {7, 102}, {8, 103}, {-1, 102}, {-8, 103}, {INT_MAX, 102}, {INT_MIN, 103}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(app.QuickLoadPath(c.index), app.GetBaseFolder() + "save\\save" + std::to_string(c.file) + ".sav")
+        << c.index;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "GameDataFolder.h"
 #include "ProgramProcess.h"
 #include "platform/Sync.h"
 
@@ -15,20 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class InstanceTest : public ::testing::Test {
+class InstanceTest : public ProgramFolderTest {
  protected:
   void SetUp() override {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    m_dir = fs::temp_directory_path() / ("corvinwick-e2e-" + name + "-" + std::to_string(getpid()));
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir / "run");
-    fs::create_directories(m_dir / "game");
-    setenv("XDG_RUNTIME_DIR", (m_dir / "run").c_str(), 1);
+    ProgramFolderTest::SetUp();
+    // A game that starts and runs until it is ended.
+    ASSERT_TRUE(game_data::WriteCompleteGame(GameFolder()));
   }
-  void TearDown() override { fs::remove_all(m_dir); }
 
-  std::string Game() const { return (m_dir / "game").string(); }
-  std::string Runtime() const { return (m_dir / "run").string(); }
+  std::string Game() const { return GameFolder().string(); }
 
   // Waits until a running instance holds the game's lock.
   static bool WaitForGameLock(ProgramProcess& p) {
@@ -42,8 +38,6 @@ class InstanceTest : public ::testing::Test {
     }
     return false;
   }
-
-  fs::path m_dir;
 };
 
 const char kRunning[] = "既にゲームが起動されています。";

@@ -36,7 +36,11 @@ bool ProgramProcess::Start(const std::vector<std::string>& args) {
     env.push_back(v);
   }
   env.push_back("XDG_RUNTIME_DIR=" + m_runtimeDir);
-  env.push_back("SDL_VIDEODRIVER=dummy");
+  if (m_xDisplay.empty()) {
+    env.push_back("SDL_VIDEODRIVER=dummy");
+  } else {
+    env.push_back("DISPLAY=" + m_xDisplay);
+  }
   env.push_back("SDL_AUDIODRIVER=dummy");
   std::vector<char*> envp;
   for (auto& v : env) envp.push_back(v.data());

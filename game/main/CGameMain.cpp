@@ -1,0 +1,156 @@
+#include "game/main/CGameMain.h"
+
+#include "framework/image/CDirectDrawSurface.h"
+#include "game/app/CGameApp.h"
+#include "game/data/CKidokuManager.h"
+#include "game/data/CVariableManager.h"
+#include "platform/Cp932.h"
+#include "screens/title/CTitle.h"
+
+CGameMain::CGameMain() {
+  SetNames("CGameMain", u8"CGameMain::【ゲームメイン】"_sj);
+  for (auto& surface : m_surfaces) surface = std::make_unique<CDirectDrawSurface>();
+  SetDefaultSettings();
+}
+
+CGameMain::~CGameMain() = default;
+
+void CGameMain::SetDefaultSettings() {
+  for (int& value : m_settings) value = 0;
+  m_settings[kSettingWheel] = 1;
+  m_settings[kSettingConfirm] = 1;
+  m_settings[kSettingWindow] = 1;
+  m_settings[kSettingHoldSkip] = 1;
+}
+
+int CGameMain::InitSystemData() {
+  SetDefaultSettings();
+  CGameApp* app = GetGameApp();
+  if (!app) return 0;
+  app->GetVariableManager().Load("variable.csv");
+  if (m_settings[kSettingWindow] == 1) {
+    app->SetScreenMode(0, m_settings[kSettingLetterbox], m_settings[kSettingScreenMode], 0);
+  } else {
+    app->SetScreenMode(1, m_settings[kSettingLetterbox], 0, 0);
+  }
+  return 1;
+}
+
+int CGameMain::SaveSystemData(const char* name) { return Request(std::string("SaveSystemData ") + (name ? name : "")); }
+
+int CGameMain::IsListed() {
+  CGameApp* app = GetGameApp();
+  return (app && app->GetTaskList().Contains(this)) ? 1 : 0;
+}
+
+int CGameMain::StartGame(const char*, const char*) {
+  CGameTask::Start(kPriority);
+  m_leftClick = kIdle;
+  m_gameMode = kModeNormal;
+  StopSkip();
+  StopAuto();
+  return 1;
+}
+
+int CGameMain::EndGame() {
+  Request("EndGame");
+  if (CGameApp* app = GetGameApp()) app->GetKidokuManager().Save("kidoku.dat");
+  if (IsListed()) End();
+  return 1;
+}
+
+int CGameMain::ReturnToTitle() {
+  Request("ReturnToTitle");
+  if (IsListed()) End();
+  if (CGameApp* app = GetGameApp()) app->GetTitle().Start(CTitle::kMenu);
+  return 1;
+}
+
+int CGameMain::StartDemo(int, const char*, const char*) {
+  m_demoPending = 1;
+  m_demoReturnMode = m_gameMode;
+  m_gameMode = kModeDemo;
+  return 1;
+}
+
+int CGameMain::EndDemo() {
+  Request("EndDemo");
+  m_gameMode = m_demoReturnMode;
+  m_demoPending = 0;
+  return 1;
+}
+
+CDirectDrawSurface* CGameMain::GetSurface(int n) {
+  return (n >= 0 && n < kSurfaceCount) ? m_surfaces[n].get() : nullptr;
+}
+
+int CGameMain::SetLeftClick(int press) {
+  if (!press && m_windowHidden) {
+    // A release while the windows are hidden only shows them again.
+    m_windowHidden = 0;
+    return 0;
+  }
+  m_leftClick = press ? kPressed : kReleased;
+  return 1;
+}
+
+int CGameMain::SetRightClick(int press) {
+  m_rightClick = press ? kPressed : kReleased;
+  return 1;
+}
+
+int CGameMain::ToggleMessageWindowCommand() {
+  StopSkip();
+  StopAuto();
+  m_windowHidden = m_windowHidden ? 0 : 1;
+  return 1;
+}
+
+int CGameMain::SetSkipMode(int on) {
+  CGameApp* app = GetGameApp();
+  if (on) {
+    if (!IsListed()) return 0;
+    m_skip = 1;
+    // No frame wait while skipping.
+    if (app) app->GetDraw().SetFps(0);
+    return 1;
+  }
+  m_skip = 0;
+  if (app) app->GetDraw().SetFps(30);
+  return 1;
+}
+
+int CGameMain::StopSkip() { return m_skip ? SetSkipMode(0) : 0; }
+
+int CGameMain::SetAutoMode(int on) {
+  if (on && !IsListed()) return 0;
+  m_auto = on ? 1 : 0;
+  return 1;
+}
+
+int CGameMain::StopAuto() { return m_auto ? SetAutoMode(0) : 0; }
+
+int CGameMain::OpenFlow() { return Request("OpenFlow"); }
+int CGameMain::OpenSaveMenu() { return Request("OpenSaveMenu"); }
+int CGameMain::OpenLoadMenu() { return Request("OpenLoadMenu"); }
+int CGameMain::RequestQuickSave() { return Request("RequestQuickSave"); }
+int CGameMain::OpenConfig() { return Request("OpenConfig"); }
+int CGameMain::OpenRightClickMenu() { return Request("OpenRightClickMenu"); }
+int CGameMain::OpenHistory() { return Request("OpenHistory"); }
+int CGameMain::RequestTitleReturn() { return Request("RequestTitleReturn"); }
+int CGameMain::ReplayVoices() { return Request("ReplayVoices"); }
+int CGameMain::OpenLoveStatus() { return Request("OpenLoveStatus"); }
+
+int CGameMain::EnterSubScript(const char* script) {
+  return Request(std::string("EnterSubScript ") + (script ? script : ""));
+}
+
+int CGameMain::PlaySystemSound(int channel, const char* file, int, int) {
+  return Request("PlaySystemSound " + std::to_string(channel) + " " + (file ? file : ""));
+}
+
+std::vector<std::string> CGameMain::TakeRequests() {
+  std::vector<std::string> out;
+  out.swap(m_requests);
+  return out;
+}

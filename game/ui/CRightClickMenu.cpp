@@ -1,0 +1,3 @@
+#include "game/ui/CRightClickMenu.h"
+
+int CRightClickMenu::Load() { return 1; }

@@ -1,0 +1,319 @@
+// The program's window on a real X server (Xvfb): it appears at its client size, centred on
+// the screen, and a screenshot taken from outside the program (xwd) shows the back buffer
+// that the program presented into it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProgramProcess.h"
+#include "framework/archive/CArchiveWriter.h"
+#include "game/app/ArchiveKeys.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
+
+bool OnPath(const std::string& tool) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    if (!dir.empty() && access((fs::path(dir) / tool).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// The whole standard output of a command.
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+// An X server of its own, on the first free display (Xvfb picks it and tells it through a
+// pipe). The root window is white, so that an unpainted window would show white.
+class XServer {
+ public:
+  ~XServer() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      int status = 0;
+      waitpid(m_pid, &status, 0);
+    }
+  }
+  bool Start() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp", "-wr"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The read end goes first: it may be descriptor 3 itself.
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int rc = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+      m_pid = -1;
+      close(fds[0]);
+      return false;
+    }
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0) {
+      char c;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) return false;
+    m_display = ":" + number;
+    return true;
+  }
+  const std::string& Display() const { return m_display; }
+
+ private:
+  pid_t m_pid = -1;
+  std::string m_display;
+};
+
+struct Geometry {
+  std::string id;
+  int width, height, x, y;
+};
+
+// The game folder that start-up accepts with no message box: the twelve archives, each with
+// one member, and the key table and the system buttons as tables without rows.
+bool WriteGameFolder(const fs::path& folder) {
+  const char* archives[] = {"msg.arc", "dat.arc", "system.arc", "effect.arc", "ev1.arc", "ev2.arc",
+                            "std.arc", "bg.arc",  "bgm.arc",    "se.arc",     "vo.arc",  "sys.arc"};
+  const BYTE line[] = {'\r', '\n'};
+  for (const char* name : archives) {
+    CArchiveWriter writer;
+    bool layout = std::string(name) == "sys.arc";
+    writer.SetKey(layout ? archive_keys::kLayoutArchiveKey : archive_keys::kArchiveKey);
+    for (const char* member : layout ? std::vector<const char*>{"system1.lib", "system2.lib"}
+                                     : std::vector<const char*>{"dummy.txt"}) {
+      if (writer.Add(member, line, sizeof line) != CArchiveWriter::kOk) return false;
+    }
+    std::vector<BYTE> bytes;
+    if (writer.Build(bytes) != CArchiveWriter::kOk) return false;
+    FILE* f = std::fopen((folder / name).c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// The program's window among the root's children, found by its class ("corvinwick"), as
+// its title carries the error log's last line: 0x... "title": ("corvinwick" ...)  WxH+X+Y
+// +AX+AY.
+std::optional<Geometry> FindWindow(const std::string& display) {
+  std::stringstream tree(Output("xwininfo -display " + display + " -root -tree 2>/dev/null"));
+  std::string line;
+  while (std::getline(tree, line)) {
+    size_t close = line.rfind(')');
+    if (line.find("(\"corvinwick\"") == std::string::npos || close == std::string::npos) continue;
+    size_t id = line.find("0x");
+    if (id == std::string::npos || close == std::string::npos) continue;
+    Geometry g;
+    std::stringstream fields(line.substr(id));
+    fields >> g.id;
+    char sign1, sign2, times;
+    int rx, ry;
+    std::stringstream rest(line.substr(close + 1));
+    if (!(rest >> g.width >> times >> g.height >> sign1 >> rx >> sign2 >> ry)) continue;
+    rest >> sign1 >> g.x >> sign2 >> g.y;
+    std::string state = Output("xwininfo -display " + display + " -id " + g.id + " 2>/dev/null");
+    if (state.find("IsViewable") == std::string::npos) continue;
+    return g;
+  }
+  return std::nullopt;
+}
+
+// A screenshot of the root window in xwd's format, read into red, green, blue rows.
+struct Screenshot {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  bool At(int x, int y, uint8_t* r, uint8_t* g, uint8_t* b) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return false;
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    *r = p[0];
+    *g = p[1];
+    *b = p[2];
+    return true;
+  }
+};
+
+uint32_t Big32(const std::string& d, size_t at) {
+  return uint32_t(uint8_t(d[at])) << 24 | uint32_t(uint8_t(d[at + 1])) << 16 | uint32_t(uint8_t(d[at + 2])) << 8 |
+         uint32_t(uint8_t(d[at + 3]));
+}
+
+int Shift(uint32_t mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+std::optional<Screenshot> TakeScreenshot(const std::string& display) {
+  std::string d = Output("xwd -silent -root -display " + display + " 2>/dev/null");
+  if (d.size() < 100) return std::nullopt;
+  uint32_t headerSize = Big32(d, 0);
+  uint32_t format = Big32(d, 8);
+  uint32_t width = Big32(d, 16), height = Big32(d, 20);
+  uint32_t byteOrder = Big32(d, 28);
+  uint32_t bitsPerPixel = Big32(d, 44), bytesPerLine = Big32(d, 48);
+  uint32_t redMask = Big32(d, 56), greenMask = Big32(d, 60), blueMask = Big32(d, 64);
+  uint32_t colours = Big32(d, 76);
+  // Only what Xvfb gives at depth 24: a ZPixmap of 24 or 32-bit pixels, rows padded.
+  uint32_t bytes = bitsPerPixel / 8;
+  if (format != 2 || width == 0 || height == 0 || (bytes != 3 && bytes != 4) || bytesPerLine < width * bytes) {
+    return std::nullopt;
+  }
+  size_t pixels = headerSize + size_t{colours} * 12;
+  if (d.size() < pixels + size_t{bytesPerLine} * height) return std::nullopt;
+  Screenshot s;
+  s.width = static_cast<int>(width);
+  s.height = static_cast<int>(height);
+  s.rgb.resize(size_t{width} * height * 3);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      size_t at = pixels + size_t{y} * bytesPerLine + x * bytes;
+      uint32_t v = 0;
+      for (uint32_t i = 0; i < bytes; ++i) {
+        uint32_t byte = uint8_t(d[at + i]);
+        v |= byteOrder == 0 ? byte << (8 * i) : byte << (8 * (bytes - 1 - i));
+      }
+      uint8_t* p = &s.rgb[(size_t{y} * width + x) * 3];
+      p[0] = static_cast<uint8_t>((v & redMask) >> Shift(redMask));
+      p[1] = static_cast<uint8_t>((v & greenMask) >> Shift(greenMask));
+      p[2] = static_cast<uint8_t>((v & blueMask) >> Shift(blueMask));
+    }
+  }
+  return s;
+}
+
+// Pixels of the rectangle that are not of the colour.
+int CountOther(const Screenshot& s, int left, int top, int right, int bottom, uint8_t r, uint8_t g, uint8_t b) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      uint8_t pr, pg, pb;
+      if (!s.At(x, y, &pr, &pg, &pb) || pr != r || pg != g || pb != b) ++count;
+    }
+  }
+  return count;
+}
+
+class RealDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xwd", "xwininfo"}) {
+      if (!OnPath(tool)) GTEST_SKIP() << tool << " is missing (scripts/setup installs xvfb, x11-apps, x11-utils)";
+    }
+    m_dir = fs::temp_directory_path() / ("corvinwick-e2e-display-" + std::to_string(getpid()));
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir / "run");
+    fs::create_directories(m_dir / "game");
+  }
+  void TearDown() override {
+    if (!m_dir.empty()) fs::remove_all(m_dir);
+  }
+  fs::path m_dir;
+};
+
+TEST_F(RealDisplayTest, TheWindowShowsThePresentedBackBufferOnARealXServer) {
+  XServer server;
+  ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+  ASSERT_TRUE(WriteGameFolder(m_dir / "game"));
+  // With a real display SDL brings in the desktop's message bus, whose library keeps a block
+  // of its own to the end; that is no leak of the program's.
+  fs::path suppressions = m_dir / "lsan.supp";
+  FILE* f = std::fopen(suppressions.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("leak:libdbus-1.so\n", f);
+  std::fclose(f);
+  setenv("LSAN_OPTIONS", ("suppressions=" + suppressions.string()).c_str(), 1);
+  ProgramProcess program((m_dir / "game").string(), (m_dir / "run").string());
+  program.UseXDisplay(server.Display());
+  ASSERT_TRUE(program.Start());
+
+  std::optional<Geometry> window;
+  for (int i = 0; i < 200 && !window && program.Running(); ++i) {
+    window = FindWindow(server.Display());
+    if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(window.has_value()) << program.Stderr() << "\n"
+                                  << Output("xwininfo -display " + server.Display() + " -root -tree 2>&1");
+  // Screen mode 0: an 800 x 600 client area, its frame centred on the screen (the dialog
+  // frame of 3 pixels and a caption of 19 above: 806 x 625).
+  EXPECT_EQ(window->width, 800);
+  EXPECT_EQ(window->height, 600);
+  EXPECT_EQ(window->x, (kScreenWidth - 806) / 2 + 3);
+  EXPECT_EQ(window->y, (kScreenHeight - 625) / 2 + 22);
+
+  // The program draws nothing yet, so its back buffer is black; an unpresented window would
+  // show the white of the root behind it. Presenting may take a few frames.
+  std::optional<Screenshot> shot;
+  int notBlack = -1;
+  for (int i = 0; i < 100 && notBlack != 0; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::optional<Screenshot> taken = TakeScreenshot(server.Display());
+    if (!taken) continue;
+    shot = std::move(taken);
+    notBlack = CountOther(*shot, window->x, window->y, window->x + 800, window->y + 600, 0, 0, 0);
+  }
+  ASSERT_TRUE(shot.has_value()) << "xwd gave no screenshot of 24 or 32-bit pixels";
+  EXPECT_EQ(notBlack, 0) << "pixels of the client area that do not show the back buffer";
+  EXPECT_EQ(shot->width, kScreenWidth);
+  // Around the client area the root shows: the picture lies exactly where the window is.
+  int x = window->x, y = window->y;
+  EXPECT_EQ(CountOther(*shot, x - 1, y - 1, x + 801, y, 255, 255, 255), 0);
+  EXPECT_EQ(CountOther(*shot, x - 1, y + 600, x + 801, y + 601, 255, 255, 255), 0);
+  EXPECT_EQ(CountOther(*shot, x - 1, y, x, y + 600, 255, 255, 255), 0);
+  EXPECT_EQ(CountOther(*shot, x + 800, y, x + 801, y + 600, 255, 255, 255), 0);
+
+  EXPECT_TRUE(program.Running());
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(20000), 0) << program.Stderr();
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The fixture of the tests that run the program's own start-up and frame loop in the test
+// mode: a start-up folder of archives the test builds (made the current folder), a runtime
+// folder of the test's own for the instance lock, and recorded message boxes.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/image/PictureTestData.h"
+#include "game/app/GameArchiveFixture.h"
+#include "game/app/GameRun.h"
+#include "platform/Cp932.h"
+#include "platform/Sync.h"
+#include "platform/TestMode.h"
+#include "platform/TestModeDisplay.h"
+
+class GameRunTest : public ::testing::Test {
+ protected:
+  using Bytes = GameArchiveFixture::Bytes;
+
+  void SetUp() override {
+    // ctest runs tests side by side, and the locks are real.
+    m_runtime = std::filesystem::temp_directory_path() /
+                (std::string("corvinwick-run-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                 "-" + std::to_string(getpid()));
+    std::filesystem::create_directories(m_runtime);
+    setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
+    platform::test::Enable();
+    platform::test::TakeMessageBoxes();
+    platform::test::SetMessageBoxAnswer(0);
+  }
+  void TearDown() override {
+    platform::test::SetMessageBoxAnswer(0);
+    platform::test::ResetDisplay();
+    platform::test::Enable(false);
+    std::error_code ignored;
+    std::filesystem::remove_all(m_runtime, ignored);
+  }
+
+  // The variables the tests read, as "variable.csv" declares them.
+  static std::string VariableTable() {
+    return "type,name,value,min,max\r\n"
+           "INT,g_clear,0,0,1\r\n"
+           "INT,g_scene_mode,0,0,1\r\n"
+           "INT,flow_page,0,0,10\r\n"
+           "STR,DATE,\r\n";
+  }
+  // Every archive start-up opens, holding every file it reads: the key table given, the
+  // system buttons, the data tables and the choice parts picture.
+  void WriteGame(const std::string& keyTable) {
+    ASSERT_TRUE(m_files.WriteArchive("sys.arc", {{"system2.lib", GameRun::Scrambled(keyTable)},
+                                                 {"system1.lib", GameRun::Scrambled(ButtonTable())}}));
+    ASSERT_TRUE(m_files.WriteArchive(
+        "dat.arc", {{"variable.csv", GameArchiveFixture::ToBytes(VariableTable())},
+                    {u8"省略.csv"_sj, GameArchiveFixture::ToBytes("short,x,file\r\n")},
+                    {u8"イベントＣＧリスト.csv"_sj, GameArchiveFixture::ToBytes("a\r\nb\r\nc\r\nev_01.bmp\r\n")}}));
+    ASSERT_TRUE(m_files.WriteArchive("system.arc", {{"choices_parts.bmp", picture_test::Bmp24(2, 2, [](int, int) {
+                                                       return picture_test::Rgb{10, 20, 30};
+                                                     })}}));
+    m_files.CompleteArchives();
+  }
+  static std::string ButtonTable() { return "buttons\r\n"; }
+
+  // Whether a running game holds the single-instance lock.
+  static bool LockHeld() {
+    HANDLE h = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, CGameApp::kGameMutexName);
+    if (h) CloseHandle(h);
+    return h != nullptr;
+  }
+  std::string ErrorLogText() const {
+    std::ifstream in(m_files.HostPath("GameErrorLog.txt"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static std::string Sj(const char* text) { return text; }
+
+  std::filesystem::path m_runtime;
+  GameArchiveFixture m_files;
+};
