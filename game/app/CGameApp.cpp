@@ -29,6 +29,8 @@
 #include "game/ui/CPanicManager.h"
 #include "game/ui/CRightClickMenu.h"
 #include "game/ui/CSystemButtonManager.h"
+#include "platform/Ime.h"
+#include "platform/Shell.h"
 #include "platform/Clipboard.h"
 #include "platform/Cp932.h"
 #include "platform/Crt.h"
@@ -371,7 +373,7 @@ int CGameApp::Init() {
   SetQuitRequest(0);
   m_startingUp = 0;
   GetDraw().SetFps(30);
-  // The platform has no input-method window to destroy: the game's keys reach it directly.
+  if (HWND ime = ImmGetDefaultIMEWnd(GetHwnd())) DestroyWindow(ime);
   m_arrowCursor = LoadCursorA(nullptr, IDC_ARROW);
   SetCursor(m_arrowCursor);
 
@@ -573,6 +575,9 @@ int CGameApp::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
+        case kMenuAbout:
+          ShellAboutA(hwnd, CQBLApp::GetTitle(), u8"Version 1.00"_sj, GetAppInfo().icon);
+          break;
         case kMenuExit:
           OnQuitCommand();
           break;

@@ -1,0 +1,3 @@
+#include "platform/Ime.h"
+
+HWND ImmGetDefaultIMEWnd(HWND) { return nullptr; }
