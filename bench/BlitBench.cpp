@@ -191,31 +191,31 @@ void BM_PixmanSrcCopy(benchmark::State& state) {
   Frame(state);
 }
 
-void BM_PixmanBilinearScaleOver(benchmark::State& state) {
-  PixmanImage src(533, 400, static_cast<int>(state.range(0)), true), dst(kWidth, kHeight, 1, false);
-  pixman_transform_t scale;
-  pixman_transform_init_scale(&scale, pixman_double_to_fixed(533.0 / 800.0), pixman_double_to_fixed(400.0 / 600.0));
-  pixman_image_set_transform(src.Get(), &scale);
-  pixman_image_set_filter(src.Get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
+// OVER of a picture through a transform (destination to source coordinates) and a filter.
+void PixmanTransformedOver(benchmark::State& state, int w, int h, const pixman_transform_t& transform,
+                           pixman_filter_t filter) {
+  PixmanImage src(w, h, static_cast<int>(state.range(0)), true), dst(kWidth, kHeight, 1, false);
+  pixman_image_set_transform(src.Get(), &transform);
+  pixman_image_set_filter(src.Get(), filter, nullptr, 0);
   for (auto _ : state) {
     pixman_image_composite32(PIXMAN_OP_OVER, src.Get(), nullptr, dst.Get(), 0, 0, 0, 0, 0, 0, kWidth, kHeight);
   }
   Frame(state);
 }
 
+void BM_PixmanBilinearScaleOver(benchmark::State& state) {
+  pixman_transform_t scale;
+  pixman_transform_init_scale(&scale, pixman_double_to_fixed(533.0 / 800.0), pixman_double_to_fixed(400.0 / 600.0));
+  PixmanTransformedOver(state, 533, 400, scale, PIXMAN_FILTER_BILINEAR);
+}
+
 void BM_PixmanRotateOver(benchmark::State& state) {
-  PixmanImage src(kWidth, kHeight, static_cast<int>(state.range(0)), true), dst(kWidth, kHeight, 1, false);
   // The inverse mapping about the middle by 30 degrees, nearest pixel, nothing outside.
   pixman_transform_t t;
   pixman_transform_init_translate(&t, pixman_int_to_fixed(kWidth / 2), pixman_int_to_fixed(kHeight / 2));
   pixman_transform_rotate(&t, nullptr, pixman_double_to_fixed(std::cos(0.52)), pixman_double_to_fixed(std::sin(0.52)));
   pixman_transform_translate(&t, nullptr, pixman_int_to_fixed(-kWidth / 2), pixman_int_to_fixed(-kHeight / 2));
-  pixman_image_set_transform(src.Get(), &t);
-  pixman_image_set_filter(src.Get(), PIXMAN_FILTER_NEAREST, nullptr, 0);
-  for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_OVER, src.Get(), nullptr, dst.Get(), 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-  }
-  Frame(state);
+  PixmanTransformedOver(state, kWidth, kHeight, t, PIXMAN_FILTER_NEAREST);
 }
 
 void BM_PixmanFill(benchmark::State& state) {

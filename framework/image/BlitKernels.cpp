@@ -178,6 +178,19 @@ void TableMixPixels(BYTE* out, const BYTE* a, const BYTE* b, const BYTE* w, int 
 }
 
 void SpreadWeights(BYTE* out, const BYTE* w, int n, int bytesPerPixel) {
+  if (bytesPerPixel == 3) {
+    // Four pixels' weights make three 32-bit words.
+    int i = 0;
+    for (; i + 4 <= n; i += 4, out += 12) {
+      uint32_t a = w[i], b = w[i + 1], c = w[i + 2], d = w[i + 3];
+      uint32_t words[3] = {a * 0x010101u | b << 24, b * 0x0101u | c * 0x01010000u, c | d * 0x01010100u};
+      for (int k = 0; k < 3; ++k) {
+        for (int j = 0; j < 4; ++j) out[4 * k + j] = static_cast<BYTE>(words[k] >> (8 * j));
+      }
+    }
+    for (; i < n; ++i, out += 3) out[0] = out[1] = out[2] = w[i];
+    return;
+  }
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < bytesPerPixel; ++j) *out++ = w[i];
   }

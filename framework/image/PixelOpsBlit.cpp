@@ -137,7 +137,11 @@ void BlendRows(const PixelView& out, const PixelView& background, const PixelVie
       k.mix16(F::kCode == 555, o + 2 * grouped, b + 2 * grouped, s + 2 * grouped, plainWeights.data(), plainTotal,
               r.w - grouped);
     } else if (!mmx) {
-      blit::TableMix(o, b, s, weights.data(), r.w * bpp);
+      if constexpr (bpp == 4) {
+        k.tableMix32(o, b, s, weights.data(), r.w);
+      } else {
+        blit::TableMix(o, b, s, weights.data(), r.w * bpp);
+      }
     } else if (F::kDib && (g == 0 || g == 255)) {
       // The DIB's MMX road copies the source at 255 and the background at 0, as the table
       // blend gives them.

@@ -46,10 +46,11 @@ void FillAlpha(const PixelView& v, int x, int y, int w, int h, int a, int r, int
     const BYTE target[4] = {static_cast<BYTE>(b), static_cast<BYTE>(g), static_cast<BYTE>(r), static_cast<BYTE>(a)};
     // The fourth byte of 8888 moves toward the alpha value itself.
     constexpr int bytes = F::kBytesPerPixel == 4 ? 4 : 3;
+    const TableBlender blend;
     for (int j = 0; j < h; ++j) {
       BYTE* p = At<F>(v, x, y + j);
       for (int i = 0; i < w; ++i, p += F::kBytesPerPixel) {
-        for (int c = 0; c < bytes; ++c) p[c] = TableBlend(p[c], target[c], static_cast<BYTE>(a));
+        for (int c = 0; c < bytes; ++c) p[c] = blend(p[c], target[c], a);
       }
     }
   }
