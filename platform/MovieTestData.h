@@ -5,6 +5,8 @@
 // the tests, the benchmarks and the fuzz target's seeds only.
 #pragma once
 
+#include "tests/support/ToolMadeData.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -17,37 +19,14 @@
 
 namespace movie_test {
 
-inline std::filesystem::path DataFolder() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::filesystem::path folder = (ec ? std::filesystem::temp_directory_path() : exe.parent_path()) / "movie-testdata";
-  std::filesystem::create_directories(folder, ec);
-  return folder;
-}
+inline std::filesystem::path DataFolder() { return tool_data::Folder("movie-testdata"); }
 
-inline bool HaveTool(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
+using tool_data::HaveTool;
 
-inline std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+using tool_data::Quoted;
 
-// The file `name` of the data folder, made by `command` (every "{out}" in it replaced by the
-// path to write) unless it exists.
-inline std::filesystem::path Make(const std::string& name, std::string command) {
-  std::filesystem::path target = DataFolder() / name;
-  if (std::filesystem::exists(target)) return target;
-  std::random_device random;
-  std::filesystem::path temp = DataFolder() / (name + ".tmp" + std::to_string(random()) + target.extension().string());
-  for (size_t at = command.find("{out}"); at != std::string::npos; at = command.find("{out}")) {
-    command.replace(at, 5, Quoted(temp));
-  }
-  if (std::system(("(" + command + ") 2>/dev/null").c_str()) != 0 || !std::filesystem::exists(temp)) {
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-    return {};
-  }
-  std::filesystem::rename(temp, target);
-  return target;
+inline std::filesystem::path Make(const std::string& name, const std::string& command) {
+  return tool_data::Make(DataFolder(), name, command);
 }
 
 struct Movie {
@@ -99,10 +78,7 @@ inline std::filesystem::path SoundOnly() {
               "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a mp2 -f mpeg {out}");
 }
 
-inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using tool_data::ReadBytes;
 
 // The frames numbered `frames` (counted from 0 in the order ffmpeg decodes them, none dropped
 // or repeated; the numbers ascending), one after another in the raw pixel format `pixelFormat`

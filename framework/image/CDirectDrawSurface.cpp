@@ -174,6 +174,9 @@ void CDirectDrawSurface::Attach(IDirectDrawSurface* surface) {
   desc.dwSize = sizeof desc;
   surface->GetSurfaceDesc(&desc);
   m_surface = surface;
+  // Kept like a surface of our own, so that its size and pitch are known to every blit
+  // (a surface made elsewhere has no spare rows to take off).
+  m_desc = desc;
   m_memoryCaps = DDSCAPS_SYSTEMMEMORY;
   SetForeignGeometry(static_cast<int>(desc.dwWidth), static_cast<int>(desc.dwHeight), desc.lPitch);
   CQBLApp* app = GetApp();

@@ -348,11 +348,15 @@ TEST_F(CDirectDrawSurfaceTest, AnAttachedSurfaceIsReleasedWithTheObject) {
     EXPECT_EQ(wrapper.GetSurface(), movie);
     EXPECT_EQ(wrapper.GetPixelFormat(), 555);
     EXPECT_EQ(wrapper.CDIB::GetWidth(), 6);
+    // Its size and pitch are known, so blits from it are not clipped to nothing.
+    EXPECT_EQ(wrapper.GetWidth(), 6);
+    EXPECT_EQ(wrapper.GetHeight(), 4);
     DDSURFACEDESC locked{};
     locked.dwSize = sizeof locked;
     movie->Lock(nullptr, &locked, 0, nullptr);
     movie->Unlock(nullptr);
     EXPECT_EQ(wrapper.Lock(), locked.lpSurface);
+    EXPECT_EQ(wrapper.GetPitch(), locked.lPitch);
   }
   EXPECT_EQ(platform::test::LiveSurfaceCount(), before - 1);
 }

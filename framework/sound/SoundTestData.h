@@ -4,6 +4,8 @@
 // test programs running side by side share it. Used by the tests and the benchmarks only.
 #pragma once
 
+#include "tests/support/ToolMadeData.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,43 +18,17 @@
 
 namespace sound_test {
 
-inline std::filesystem::path DataFolder() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::filesystem::path folder = (ec ? std::filesystem::temp_directory_path() : exe.parent_path()) / "sound-testdata";
-  std::filesystem::create_directories(folder, ec);
-  return folder;
+inline std::filesystem::path DataFolder() { return tool_data::Folder("sound-testdata"); }
+
+using tool_data::HaveTool;
+
+inline std::filesystem::path Make(const std::string& name, const std::string& command) {
+  return tool_data::Make(DataFolder(), name, command);
 }
 
-inline bool HaveTool(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
+using tool_data::Quoted;
 
-// The file `name` of the data folder, made by `command` (with every "{out}" in it replaced by
-// the path to write) unless it exists; empty when the command fails.
-inline std::filesystem::path Make(const std::string& name, std::string command) {
-  std::filesystem::path target = DataFolder() / name;
-  if (std::filesystem::exists(target)) return target;
-  std::random_device random;
-  std::filesystem::path temp = DataFolder() / (name + ".tmp" + std::to_string(random()) + target.extension().string());
-  for (size_t at = command.find("{out}"); at != std::string::npos; at = command.find("{out}")) {
-    command.replace(at, 5, "'" + temp.string() + "'");
-  }
-  if (std::system(("(" + command + ") >/dev/null 2>&1").c_str()) != 0 || !std::filesystem::exists(temp)) {
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-    return {};
-  }
-  std::filesystem::rename(temp, target);
-  return target;
-}
-
-inline std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
-
-inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using tool_data::ReadBytes;
 
 // 16-bit little-endian samples.
 inline std::vector<int16_t> ToSamples(const uint8_t* bytes, size_t size) {
