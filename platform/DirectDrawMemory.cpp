@@ -3,6 +3,7 @@
 // is handed to the display (platform/Display.h), which presents it.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -24,6 +25,21 @@ using platform::gdi::PixelLayout;
 constexpr int64_t kMaxSide = 32768;
 constexpr int64_t kMaxBytes = int64_t{1} << 30;
 constexpr int kPitchAlignment = 16;
+// Surface memory starts on a cache line, so that the rows of the usual widths do too and the
+// blitters' vector loads do not straddle lines.
+constexpr std::align_val_t kMemoryAlignment{64};
+
+struct AlignedDelete {
+  void operator()(BYTE* p) const { ::operator delete[](p, kMemoryAlignment); }
+};
+using SurfaceMemory = std::unique_ptr<BYTE[], AlignedDelete>;
+
+// Zeroed memory of the given size, or null when there is none.
+SurfaceMemory NewSurfaceMemory(int64_t bytes) {
+  auto* p = static_cast<BYTE*>(::operator new[](static_cast<size_t>(bytes), kMemoryAlignment, std::nothrow));
+  if (p) std::memset(p, 0, static_cast<size_t>(bytes));
+  return SurfaceMemory(p);
+}
 
 struct NamedResult {
   HRESULT result;
@@ -187,7 +203,7 @@ class MemoryClipper : public Counted<IDirectDrawClipper> {
 class MemorySurface : public Counted<IDirectDrawSurface> {
  public:
   // `device` only tells which DirectDraw object made a primary; it is never followed.
-  MemorySurface(const void* device, std::unique_ptr<BYTE[]> memory, const Canvas& canvas, int format, DWORD caps)
+  MemorySurface(const void* device, SurfaceMemory memory, const Canvas& canvas, int format, DWORD caps)
       : m_device(device), m_memory(std::move(memory)), m_canvas(canvas), m_format(format), m_caps(caps) {
     DeviceState& d = GetDisplay();
     std::lock_guard<std::mutex> guard(d.lock);
@@ -226,7 +242,7 @@ class MemorySurface : public Counted<IDirectDrawSurface> {
     int64_t rowBytes = int64_t{width} * platform::gdi::BytesPerPixel(m_canvas.layout);
     int64_t pitch = (rowBytes + kPitchAlignment - 1) / kPitchAlignment * kPitchAlignment;
     if (width < 1 || height < 1 || pitch * height > kMaxBytes) return;
-    std::unique_ptr<BYTE[]> memory(new (std::nothrow) BYTE[static_cast<size_t>(pitch * height)]());
+    SurfaceMemory memory = NewSurfaceMemory(pitch * height);
     if (!memory) return;
     m_memory = std::move(memory);
     m_canvas.bits = m_memory.get();
@@ -260,7 +276,7 @@ class MemorySurface : public Counted<IDirectDrawSurface> {
   }
 
   const void* m_device;
-  std::unique_ptr<BYTE[]> m_memory;
+  SurfaceMemory m_memory;
   Canvas m_canvas;
   int m_format;
   DWORD m_caps;
@@ -492,7 +508,7 @@ HRESULT MemoryDirectDraw::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFAC
   int64_t rowBytes = width * platform::gdi::BytesPerPixel(layout);
   int64_t pitch = (rowBytes + kPitchAlignment - 1) / kPitchAlignment * kPitchAlignment;
   if (pitch * height > kMaxBytes) return DDERR_OUTOFMEMORY;
-  std::unique_ptr<BYTE[]> memory(new (std::nothrow) BYTE[static_cast<size_t>(pitch * height)]());
+  SurfaceMemory memory = NewSurfaceMemory(pitch * height);
   if (!memory) return DDERR_OUTOFMEMORY;
   Canvas canvas{memory.get(), static_cast<int>(width), static_cast<int>(height), static_cast<int>(pitch), false,
                 layout};

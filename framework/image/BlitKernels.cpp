@@ -1,5 +1,6 @@
 #include "framework/image/BlitKernels.h"
 
+#include <bit>
 #include <cstring>
 
 #include "platform/Cpu.h"
@@ -184,8 +185,12 @@ void SpreadWeights(BYTE* out, const BYTE* w, int n, int bytesPerPixel) {
     for (; i + 4 <= n; i += 4, out += 12) {
       uint32_t a = w[i], b = w[i + 1], c = w[i + 2], d = w[i + 3];
       uint32_t words[3] = {a * 0x010101u | b << 24, b * 0x0101u | c * 0x01010000u, c | d * 0x01010100u};
-      for (int k = 0; k < 3; ++k) {
-        for (int j = 0; j < 4; ++j) out[4 * k + j] = static_cast<BYTE>(words[k] >> (8 * j));
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, words, sizeof words);
+      } else {
+        for (int k = 0; k < 3; ++k) {
+          for (int j = 0; j < 4; ++j) out[4 * k + j] = static_cast<BYTE>(words[k] >> (8 * j));
+        }
       }
     }
     for (; i < n; ++i, out += 3) out[0] = out[1] = out[2] = w[i];
@@ -196,11 +201,23 @@ void SpreadWeights(BYTE* out, const BYTE* w, int n, int bytesPerPixel) {
   }
 }
 
+void Spread3Scalar(BYTE* out, const BYTE* w, int n) { SpreadWeights(out, w, n, 3); }
+
+void GatherSpan32Scalar(BYTE* pixels, BYTE* alphas, const RotatedSpan& span, int n) {
+  int64_t u = span.u, v = span.v;
+  for (int i = 0; i < n; ++i, u += span.du, v += span.dv) {
+    int64_t px = span.sx + (u >> 16), py = span.sy + (v >> 16);
+    std::memcpy(pixels + 4 * i, span.bits + py * span.pitch + px * 4, 4);
+    alphas[i] = span.plane ? span.plane[py * span.planePitch + px] : 255;
+  }
+}
+
 const RowKernels& ScalarKernels() {
   static constexpr RowKernels kernels{Mix16Scalar,      GroupBlendScalar, GroupBlend32Scalar, GroupMixScalar,
                                       GroupMix32Scalar, ExactBlendScalar, TableMix32Scalar,   KeyedCopy32Scalar,
                                       KeyedCopy16Scalar, Weights16Scalar, Weights8Scalar,
-                                      FilterColumnsScalar, FilterRowsScalar, BlendFilteredRowScalar};
+                                      FilterColumnsScalar, FilterRowsScalar, BlendFilteredRowScalar,
+                                      Spread3Scalar, GatherSpan32Scalar};
   return kernels;
 }
 

@@ -24,6 +24,18 @@ namespace blit {
 // Bytes to a group of the MMX road.
 constexpr int kGroupBytes = 8;
 
+// A span of a rotation over a picture of 4-byte pixels: source point i is (u + i x du,
+// v + i x dv) in 16.16 fixed point, relative to the corner (sx, sy) of the source rectangle, and
+// every point of the span lies on the picture.
+struct RotatedSpan {
+  const BYTE* bits;       // the picture
+  int64_t pitch, bytes;   // its row length and its size in bytes
+  const BYTE* plane;      // its plane, or null when every alpha is 255
+  int64_t planePitch, planeBytes;
+  int sx, sy;
+  int64_t u, v, du, dv;
+};
+
 struct RowKernels {
   // n 16-bit pixels: out = per channel (s x ws + b x (k - ws)) >> 8, ws[i] in 0..k and k 255
   // or 256; is555 selects the 5-5-5 layout (bit 15 of the result clear), else 5-6-5. out may
@@ -73,6 +85,10 @@ struct RowKernels {
   // min(255, ((opacity + 1) x (A + (A != 0))) >> 8).
   void (*blendFilteredRow)(BYTE* dst, BYTE* plane, const BYTE* filtered, const BYTE* topLeft, int bytesPerPixel,
                            int opacity, int n);
+  // Spreads n per-pixel weights over the three bytes of their pixels (3n bytes out).
+  void (*spread3)(BYTE* out, const BYTE* w, int n);
+  // The n source pixels of a rotated span, 4 bytes each, and their alphas.
+  void (*gatherSpan32)(BYTE* pixels, BYTE* alphas, const RotatedSpan& span, int n);
 };
 
 // The scalar kernels, and the kernels the blitters use: the widest vector ones that this build
@@ -114,6 +130,8 @@ void FilterColumnsScalar(BYTE* out, BYTE* topLeft, const BYTE* row, const BYTE* 
 void FilterRowsScalar(BYTE* out, const BYTE* top, const BYTE* bottom, int fy, int n);
 void BlendFilteredRowScalar(BYTE* dst, BYTE* plane, const BYTE* filtered, const BYTE* topLeft, int bytesPerPixel,
                             int opacity, int n);
+void Spread3Scalar(BYTE* out, const BYTE* w, int n);
+void GatherSpan32Scalar(BYTE* pixels, BYTE* alphas, const RotatedSpan& span, int n);
 // The column weights of filterColumns for n fractions.
 void ColumnWeights(uint16_t* out, const BYTE* fractions, int n);
 // The vector zoom kernels (SSE2) that the AVX2 table shares; only where SSE2 is built.

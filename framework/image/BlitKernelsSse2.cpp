@@ -362,7 +362,8 @@ void BlendFilteredRowVector(BYTE* dst, BYTE* plane, const BYTE* filtered, const 
 const RowKernels* Sse2Kernels() {
   static constexpr RowKernels kernels{Mix16,       GroupBlend, GroupBlend32,        GroupMix,   GroupMix32,
                                       ExactBlend,  TableMix32, KeyedCopy32,         KeyedCopy16, Weights16,
-                                      Weights8,    FilterColumnsVector, FilterRows, BlendFilteredRowVector};
+                                      Weights8,    FilterColumnsVector, FilterRows, BlendFilteredRowVector,
+                                      Spread3Scalar, GatherSpan32Scalar};
   return &kernels;
 }
 

@@ -41,6 +41,17 @@ std::vector<BYTE> Weights(std::mt19937& rng, size_t n) {
   return w;
 }
 
+// Weights of one of three kinds: runs of 0 and of 255 (kind 0), soft ones that no group can
+// skip or copy (1), or one value for the whole row (2).
+std::vector<BYTE> WeightsOfKind(std::mt19937& rng, size_t n, int kind) {
+  if (kind == 0) return Weights(rng, n);
+  std::vector<BYTE> w(n, static_cast<BYTE>(rng() % 256));
+  if (kind == 1) {
+    for (BYTE& v : w) v = static_cast<BYTE>(1 + rng() % 254);
+  }
+  return w;
+}
+
 std::vector<BYTE> Bytes(std::mt19937& rng, size_t n) {
   std::vector<BYTE> v(n);
   for (BYTE& b : v) b = static_cast<BYTE>(rng());
@@ -77,11 +88,11 @@ TEST(BlitKernels, TheThirtyTwoBitKernelsMatchTheReference) {
   std::mt19937 rng(11);
   for (const Named& k : AllKernels()) {
     SCOPED_TRACE(k.name);
-    for (int n = 0; n <= 40; ++n) {
+    for (int n = 0; n <= 70; ++n) {
       for (int offset = 0; offset < kOffsets; ++offset) {
         size_t bytes = static_cast<size_t>(n) * 4;
         std::vector<BYTE> d = Bytes(rng, bytes + offset), s = Bytes(rng, bytes + offset), a = Bytes(rng, bytes + offset);
-        std::vector<BYTE> w = Weights(rng, n + offset);
+        std::vector<BYTE> w = WeightsOfKind(rng, n + offset, (n + offset) % 3);
         std::vector<int> spread;
         for (int i = 0; i < n; ++i) spread.insert(spread.end(), 4, w[offset + i]);
         std::vector<BYTE> want(d.begin() + offset, d.end());
@@ -191,12 +202,25 @@ TEST(BlitKernels, TheWeightsOfAnOpacity) {
   }
 }
 
+TEST(BlitKernels, SpreadingGivesEachPixelsThreeBytesItsWeight) {
+  std::mt19937 rng(29);
+  for (const Named& k : AllKernels()) {
+    SCOPED_TRACE(k.name);
+    for (int n = 0; n <= 40; ++n) {
+      std::vector<BYTE> w = Bytes(rng, n), out(3 * n + 1, 0xA5);
+      k.kernels->spread3(out.data(), w.data(), n);
+      for (int i = 0; i < 3 * n; ++i) ASSERT_EQ(out[i], w[i / 3]) << n << " pixels, byte " << i;
+      EXPECT_EQ(out[3 * n], 0xA5) << "a byte past the row was written, " << n << " pixels";
+    }
+  }
+}
+
 TEST(BlitKernels, TheTwoFilterPassesMatchTheBilinearSample) {
   std::mt19937 rng(23);
   for (const Named& k : AllKernels()) {
     SCOPED_TRACE(k.name);
     for (int bpp : {3, 4}) {
-      for (int width : {1, 2, 7, 16}) {
+      for (int width : {1, 2, 7, 16, 21}) {
         for (int shape = 0; shape < 4; ++shape) {
           // Shapes: with a plane and a next row; without a plane; at the last row; both.
           bool plane = shape % 2 == 0, last = shape >= 2;
@@ -276,6 +300,37 @@ TEST(BlitKernels, TheFilteredRowIsLaidOverTheDestination) {
           ASSERT_EQ(dst, want) << "bpp " << bpp << ", opacity " << opacity << ", " << n << " pixels";
           ASSERT_EQ(plane, wantPlane) << "bpp " << bpp << ", opacity " << opacity << ", " << n << " pixels";
         }
+      }
+    }
+  }
+}
+
+TEST(BlitKernels, ARotatedSpanGathersThePixelsUnderItsPoints) {
+  std::mt19937 rng(41);
+  // A 37 x 23 picture whose rows are longer than its pixels, with a plane of its own pitch; the
+  // rectangle's corner at (5, 3).
+  constexpr int kWidth = 37, kHeight = 23, kPitch = kWidth * 4 + 12, kPlanePitch = kWidth + 5, kSx = 5, kSy = 3;
+  std::vector<BYTE> bits = Bytes(rng, kPitch * kHeight), plane = Bytes(rng, kPlanePitch * kHeight);
+  for (const Named& k : AllKernels()) {
+    SCOPED_TRACE(k.name);
+    for (int trial = 0; trial < 200; ++trial) {
+      bool withPlane = trial % 3 != 0;
+      // A start on the picture and a step; the span ends before its first point off the picture.
+      int64_t u = static_cast<int64_t>(rng() % ((kWidth - kSx) << 16)), v = static_cast<int64_t>(rng() % ((kHeight - kSy) << 16));
+      int64_t du = static_cast<int64_t>(rng() % 131072) - 65536, dv = static_cast<int64_t>(rng() % 131072) - 65536;
+      int n = 0;
+      for (int64_t pu = u, pv = v; n < 60 && pu >= 0 && pv >= 0 && (pu >> 16) < kWidth - kSx && (pv >> 16) < kHeight - kSy;
+           pu += du, pv += dv) {
+        ++n;
+      }
+      blit::RotatedSpan span{bits.data(), kPitch, kPitch * kHeight, withPlane ? plane.data() : nullptr, kPlanePitch,
+                             kPlanePitch * kHeight, kSx, kSy, u, v, du, dv};
+      std::vector<BYTE> pixels(4 * n), alphas(n);
+      k.kernels->gatherSpan32(pixels.data(), alphas.data(), span, n);
+      for (int i = 0; i < n; ++i) {
+        int px = kSx + static_cast<int>((u + i * du) >> 16), py = kSy + static_cast<int>((v + i * dv) >> 16);
+        for (int c = 0; c < 4; ++c) ASSERT_EQ(pixels[4 * i + c], bits[py * kPitch + px * 4 + c]) << "point " << i;
+        ASSERT_EQ(alphas[i], withPlane ? plane[py * kPlanePitch + px] : 255) << "point " << i;
       }
     }
   }

@@ -93,7 +93,7 @@ void AlphaRowsOf(const PixelView& dst, const PixelView& src, const BlitRect& r, 
       }
       if constexpr (F::kDib) {
         // The DIB's blend is exact at 0 and 255 on both roads.
-        blit::SpreadWeights(perByte.data(), w, r.w, 3);
+        k.spread3(perByte.data(), w, r.w);
         k.exactBlend(d, s, perByte.data(), r.w * 3);
       } else if (!mmx) {
         if constexpr (bpp == 4) {
@@ -104,7 +104,7 @@ void AlphaRowsOf(const PixelView& dst, const PixelView& src, const BlitRect& r, 
       } else if constexpr (bpp == 4) {
         k.groupBlend32(d, s, w, r.w);
       } else {
-        blit::SpreadWeights(perByte.data(), w, r.w, 3);
+        k.spread3(perByte.data(), w, r.w);
         k.groupBlend(d, s, perByte.data(), r.w * 3);
       }
     }
@@ -175,7 +175,7 @@ void MaskRows(const PixelView& out, const PixelView& a, const PixelView& b, cons
     } else if constexpr (bpp == 4) {
       k.groupMix32(o, pa, pb, m, w);
     } else {
-      blit::SpreadWeights(perByte.data(), m, w, 3);
+      k.spread3(perByte.data(), m, w);
       // The DIB walks eight pixels (24 bytes) a step, the 888 surface eight bytes.
       int formula = F::kDib ? w / 8 * 24 : w * 3 / blit::kGroupBytes * blit::kGroupBytes;
       k.groupMix(o, pa, pb, perByte.data(), formula, w * 3);

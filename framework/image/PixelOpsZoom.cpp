@@ -339,11 +339,10 @@ void RotateRows(const PixelView& dst, const PixelView& src, const RotateWalk& w,
         int n = static_cast<int>(end - first);
         gathered.resize(static_cast<size_t>(n) * 4);
         weights.resize(n);
-        for (int i = 0; i < n; ++i, u += w.duDx, v += w.dvDx) {
-          int px = w.sx + static_cast<int>(u >> 16), py = w.sy + static_cast<int>(v >> 16);
-          std::memcpy(&gathered[4 * i], At<F>(src, px, py), 4);
-          weights[i] = static_cast<BYTE>(alpha.At(alpha.Row(py), px));
-        }
+        blit::RotatedSpan span{src.bits, src.pitch, static_cast<int64_t>(src.pitch) * src.height, alpha.data,
+                               alpha.pitch, alpha.data ? static_cast<int64_t>(alpha.pitch) * src.height : 0,
+                               w.sx, w.sy, u, v, w.duDx, w.dvDx};
+        kernels.gatherSpan32(gathered.data(), weights.data(), span, n);
         kernels.tableMix32(p, p, gathered.data(), weights.data(), n);
         continue;
       }
