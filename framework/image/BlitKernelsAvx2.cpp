@@ -174,21 +174,21 @@ CORVINWICK_AVX2 void GroupBlend32(BYTE* d, const BYTE* s, const BYTE* w, int n) 
   // both its pixels 0, or both 255), the case of soft pictures; groups decided one by one
   // otherwise.
   for (; i + 32 <= n; i += 32) {
+    // A group is a 16-bit lane of the weights: decided when it is 0 or all ones.
     __m256i weights = Load(w + i);
-    auto zeros = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(weights, zero)));
-    auto fulls = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(weights, ones)));
+    __m256i zeros = _mm256_cmpeq_epi16(weights, zero), fulls = _mm256_cmpeq_epi16(weights, ones);
     BYTE* dp = d + 4 * i;
     const BYTE* sp = s + 4 * i;
-    if (zeros == 0xFFFFFFFFu) continue;
-    if (fulls == 0xFFFFFFFFu) {
+    if (_mm256_movemask_epi8(_mm256_or_si256(zeros, fulls)) == 0) {
+      for (int k = 0; k < 4; ++k) Store(dp + 32 * k, mixer.Pixels(Load(dp + 32 * k), Load(sp + 32 * k), w + i + 8 * k));
+      continue;
+    }
+    if (_mm256_movemask_epi8(zeros) == -1) continue;
+    if (_mm256_movemask_epi8(fulls) == -1) {
       for (int k = 0; k < 4; ++k) Store(dp + 32 * k, Load(sp + 32 * k));
       continue;
     }
-    if (((zeros & zeros >> 1) | (fulls & fulls >> 1)) & 0x55555555u) {
-      for (int k = 0; k < 4; ++k) GroupBlendEight(mixer, dp + 32 * k, sp + 32 * k, w + i + 8 * k);
-      continue;
-    }
-    for (int k = 0; k < 4; ++k) Store(dp + 32 * k, mixer.Pixels(Load(dp + 32 * k), Load(sp + 32 * k), w + i + 8 * k));
+    for (int k = 0; k < 4; ++k) GroupBlendEight(mixer, dp + 32 * k, sp + 32 * k, w + i + 8 * k);
   }
   for (; i + 8 <= n; i += 8) GroupBlendEight(mixer, d + 4 * i, s + 4 * i, w + i);
   GroupBlend32Scalar(d + 4 * i, s + 4 * i, w + i, n - i);
