@@ -212,12 +212,17 @@ void GatherSpan32Scalar(BYTE* pixels, BYTE* alphas, const RotatedSpan& span, int
   }
 }
 
+void GroupBlend32RectScalar(BYTE* d, ptrdiff_t dPitch, const BYTE* s, ptrdiff_t sPitch, const BYTE* a,
+                            ptrdiff_t aPitch, int scaled, int width, int height) {
+  GroupBlend32RectOf<GroupBlend32Scalar, Weights8Scalar>(d, dPitch, s, sPitch, a, aPitch, scaled, width, height);
+}
+
 const RowKernels& ScalarKernels() {
   static constexpr RowKernels kernels{Mix16Scalar,      GroupBlendScalar, GroupBlend32Scalar, GroupMixScalar,
                                       GroupMix32Scalar, ExactBlendScalar, TableMix32Scalar,   KeyedCopy32Scalar,
                                       KeyedCopy16Scalar, Weights16Scalar, Weights8Scalar,
                                       FilterColumnsScalar, FilterRowsScalar, BlendFilteredRowScalar,
-                                      Spread3Scalar, GatherSpan32Scalar};
+                                      Spread3Scalar, GatherSpan32Scalar, GroupBlend32RectScalar};
   return kernels;
 }
 

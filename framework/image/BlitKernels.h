@@ -14,7 +14,9 @@
 // The 16-bit formats mix each channel by (s x ws + b x (k - ws)) >> 8 on both roads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "framework/image/BlendTables.h"
 #include "platform/Types.h"
@@ -89,6 +91,11 @@ struct RowKernels {
   void (*spread3)(BYTE* out, const BYTE* w, int n);
   // The n source pixels of a rotated span, 4 bytes each, and their alphas.
   void (*gatherSpan32)(BYTE* pixels, BYTE* alphas, const RotatedSpan& span, int n);
+  // groupBlend32 over a rectangle: height rows of width pixels, row j of d, s and a at j times
+  // their pitches (a pitch of 0 repeats one row of alphas). With scaled below 0 the alphas are
+  // the weights; with scaled 0..256 the weights are weights8 of them.
+  void (*groupBlend32Rect)(BYTE* d, ptrdiff_t dPitch, const BYTE* s, ptrdiff_t sPitch, const BYTE* a,
+                           ptrdiff_t aPitch, int scaled, int width, int height);
 };
 
 // The scalar kernels, and the kernels the blitters use: the widest vector ones that this build
@@ -132,6 +139,23 @@ void BlendFilteredRowScalar(BYTE* dst, BYTE* plane, const BYTE* filtered, const 
                             int opacity, int n);
 void Spread3Scalar(BYTE* out, const BYTE* w, int n);
 void GatherSpan32Scalar(BYTE* pixels, BYTE* alphas, const RotatedSpan& span, int n);
+void GroupBlend32RectScalar(BYTE* d, ptrdiff_t dPitch, const BYTE* s, ptrdiff_t sPitch, const BYTE* a,
+                            ptrdiff_t aPitch, int scaled, int width, int height);
+
+// groupBlend32Rect from a table's own row kernels.
+template <void (*Blend)(BYTE*, const BYTE*, const BYTE*, int), void (*Weights)(BYTE*, const BYTE*, int, int)>
+void GroupBlend32RectOf(BYTE* d, ptrdiff_t dPitch, const BYTE* s, ptrdiff_t sPitch, const BYTE* a, ptrdiff_t aPitch,
+                        int scaled, int width, int height) {
+  std::vector<BYTE> weights(scaled < 0 ? 0 : static_cast<size_t>(width));
+  for (int j = 0; j < height; ++j, d += dPitch, s += sPitch, a += aPitch) {
+    const BYTE* w = a;
+    if (scaled >= 0) {
+      Weights(weights.data(), a, scaled, width);
+      w = weights.data();
+    }
+    Blend(d, s, w, width);
+  }
+}
 // The column weights of filterColumns for n fractions.
 void ColumnWeights(uint16_t* out, const BYTE* fractions, int n);
 // The vector zoom kernels (SSE2) that the AVX2 table shares; only where SSE2 is built.

@@ -165,8 +165,8 @@ CORVINWICK_AVX2 inline __attribute__((always_inline)) void GroupBlendEight(const
   Store(d, AnyGroupDecided(static_cast<uint64_t>(eight)) ? Decide(formula, dv, sv, SpreadEight(eight)) : formula);
 }
 
-CORVINWICK_AVX2 void GroupBlend32(BYTE* d, const BYTE* s, const BYTE* w, int n) {
-  const Mixer mixer(false);
+CORVINWICK_AVX2 inline __attribute__((always_inline)) void GroupBlend32Row(const Mixer& mixer, BYTE* d, const BYTE* s,
+                                                                            const BYTE* w, int n) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i ones = _mm256_set1_epi8(-1);
   int i = 0;
@@ -192,6 +192,11 @@ CORVINWICK_AVX2 void GroupBlend32(BYTE* d, const BYTE* s, const BYTE* w, int n) 
   }
   for (; i + 8 <= n; i += 8) GroupBlendEight(mixer, d + 4 * i, s + 4 * i, w + i);
   GroupBlend32Scalar(d + 4 * i, s + 4 * i, w + i, n - i);
+}
+
+CORVINWICK_AVX2 void GroupBlend32(BYTE* d, const BYTE* s, const BYTE* w, int n) {
+  const Mixer mixer(false);
+  GroupBlend32Row(mixer, d, s, w, n);
 }
 
 CORVINWICK_AVX2 void GroupMix(BYTE* out, const BYTE* a, const BYTE* b, const BYTE* w, int formulaBytes, int n) {
@@ -257,7 +262,7 @@ CORVINWICK_AVX2 void Weights16(uint16_t* out, const BYTE* a, int scaled, int n) 
 }
 
 // The byte weights cap 256 at 255, which only scaled = 256 and a = 255 reach.
-CORVINWICK_AVX2 void Weights8(BYTE* out, const BYTE* a, int scaled, int n) {
+CORVINWICK_AVX2 inline __attribute__((always_inline)) void Weights8(BYTE* out, const BYTE* a, int scaled, int n) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i one = _mm256_set1_epi16(1);
   const __m256i factor = _mm256_set1_epi16(static_cast<short>(scaled << 8));
@@ -275,13 +280,40 @@ CORVINWICK_AVX2 void Weights8(BYTE* out, const BYTE* a, int scaled, int n) {
   Weights8Scalar(out + i, a + i, scaled, n - i);
 }
 
+// The rows in one call, so that the mixer's constants are made once a rectangle.
+CORVINWICK_AVX2 void GroupBlend32Rect(BYTE* d, ptrdiff_t dPitch, const BYTE* s, ptrdiff_t sPitch, const BYTE* a,
+                                      ptrdiff_t aPitch, int scaled, int width, int height) {
+  const Mixer mixer(false);
+  std::vector<BYTE> weights(scaled < 0 ? 0 : static_cast<size_t>(width));
+  for (int j = 0; j < height; ++j, d += dPitch, s += sPitch, a += aPitch) {
+    const BYTE* w = a;
+    if (scaled >= 0) {
+      Weights8(weights.data(), a, scaled, width);
+      w = weights.data();
+    }
+    GroupBlend32Row(mixer, d, s, w, width);
+  }
+}
+
 // floor(n / 255) in 16-bit lanes, for every n: the high half of n x 0x8081, shifted by 7.
 CORVINWICK_AVX2 __m256i Div255(__m256i n) {
   return _mm256_srli_epi16(_mm256_mulhi_epu16(n, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
-CORVINWICK_AVX2 void TableMix32(BYTE* out, const BYTE* a, const BYTE* b, const BYTE* w, int n) {
+// The table blend of 32 bytes a toward b, floor(w x b / 255) + a - floor(w x a / 255), with the
+// weights of the low and the high unpacked halves in 16-bit lanes.
+CORVINWICK_AVX2 __m256i TableBlend(__m256i a, __m256i b, __m256i wl, __m256i wh) {
   const __m256i zero = _mm256_setzero_si256();
+  __m256i al = _mm256_unpacklo_epi8(a, zero), ah = _mm256_unpackhi_epi8(a, zero);
+  __m256i bl = _mm256_unpacklo_epi8(b, zero), bh = _mm256_unpackhi_epi8(b, zero);
+  __m256i lo = _mm256_sub_epi16(_mm256_add_epi16(Div255(_mm256_mullo_epi16(bl, wl)), al),
+                                Div255(_mm256_mullo_epi16(al, wl)));
+  __m256i hi = _mm256_sub_epi16(_mm256_add_epi16(Div255(_mm256_mullo_epi16(bh, wh)), ah),
+                                Div255(_mm256_mullo_epi16(ah, wh)));
+  return _mm256_packus_epi16(lo, hi);
+}
+
+CORVINWICK_AVX2 void TableMix32(BYTE* out, const BYTE* a, const BYTE* b, const BYTE* w, int n) {
   // Each 128-bit lane holds four pixels and their four weights in its first bytes; the
   // unpacked halves of a lane are its pixels 0, 1 and 2, 3, each weight spread over the four
   // 16-bit lanes of its pixel (-1 makes a zero high byte).
@@ -296,14 +328,7 @@ CORVINWICK_AVX2 void TableMix32(BYTE* out, const BYTE* a, const BYTE* b, const B
     // Weights 0..3 in the low lane (pixels 0..3), 4..7 in the high one.
     __m256i weights = _mm256_setr_epi32(static_cast<int>(eight), 0, 0, 0, static_cast<int>(eight >> 32), 0, 0, 0);
     __m256i wl = _mm256_shuffle_epi8(weights, spreadLow), wh = _mm256_shuffle_epi8(weights, spreadHigh);
-    __m256i av = Load(a + 4 * i), bv = Load(b + 4 * i);
-    __m256i al = _mm256_unpacklo_epi8(av, zero), ah = _mm256_unpackhi_epi8(av, zero);
-    __m256i bl = _mm256_unpacklo_epi8(bv, zero), bh = _mm256_unpackhi_epi8(bv, zero);
-    __m256i lo = _mm256_sub_epi16(_mm256_add_epi16(Div255(_mm256_mullo_epi16(bl, wl)), al),
-                                  Div255(_mm256_mullo_epi16(al, wl)));
-    __m256i hi = _mm256_sub_epi16(_mm256_add_epi16(Div255(_mm256_mullo_epi16(bh, wh)), ah),
-                                  Div255(_mm256_mullo_epi16(ah, wh)));
-    Store(out + 4 * i, _mm256_packus_epi16(lo, hi));
+    Store(out + 4 * i, TableBlend(Load(a + 4 * i), Load(b + 4 * i), wl, wh));
   }
   TableMix32Scalar(out + 4 * i, a + 4 * i, b + 4 * i, w + i, n - i);
 }
@@ -437,15 +462,8 @@ CORVINWICK_AVX2 void BlendFilteredRow(BYTE* dst, BYTE* plane, const BYTE* filter
     w = _mm256_andnot_si256(skipped, w);
     __m256i w16 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
     __m256i wl = _mm256_unpacklo_epi32(w16, w16), wh = _mm256_unpackhi_epi32(w16, w16);
-    __m256i fl = _mm256_unpacklo_epi8(f, zero), fh = _mm256_unpackhi_epi8(f, zero);
-    __m256i dl = _mm256_unpacklo_epi8(d, zero), dh = _mm256_unpackhi_epi8(d, zero);
-    // floor(w x c / 255) + d - floor(w x d / 255): the table blend without the tables.
-    __m256i ol = _mm256_sub_epi16(_mm256_add_epi16(Div255(_mm256_mullo_epi16(fl, wl)), dl),
-                                  Div255(_mm256_mullo_epi16(dl, wl)));
-    __m256i oh = _mm256_sub_epi16(_mm256_add_epi16(Div255(_mm256_mullo_epi16(fh, wh)), dh),
-                                  Div255(_mm256_mullo_epi16(dh, wh)));
     // The fourth byte stays the destination's.
-    Store(dst + 4 * i, _mm256_blendv_epi8(_mm256_packus_epi16(ol, oh), d, fourth));
+    Store(dst + 4 * i, _mm256_blendv_epi8(TableBlend(d, f, wl, wh), d, fourth));
     if (plane && opacity < 0) {
       __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(w, w), zero);
       __m128i added = _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
@@ -505,7 +523,7 @@ const RowKernels* Avx2Kernels() {
   static constexpr RowKernels kernels{Mix16,       GroupBlend, GroupBlend32,        GroupMix,   GroupMix32,
                                       ExactBlend,  TableMix32, KeyedCopy32,         KeyedCopy16, Weights16,
                                       Weights8,    FilterColumns, FilterRows, BlendFilteredRow,
-                                      Spread3, GatherSpan32};
+                                      Spread3, GatherSpan32, GroupBlend32Rect};
   return &kernels;
 }
 

@@ -363,7 +363,8 @@ const RowKernels* Sse2Kernels() {
   static constexpr RowKernels kernels{Mix16,       GroupBlend, GroupBlend32,        GroupMix,   GroupMix32,
                                       ExactBlend,  TableMix32, KeyedCopy32,         KeyedCopy16, Weights16,
                                       Weights8,    FilterColumnsVector, FilterRows, BlendFilteredRowVector,
-                                      Spread3Scalar, GatherSpan32Scalar};
+                                      Spread3Scalar, GatherSpan32Scalar,
+                                      GroupBlend32RectOf<GroupBlend32, Weights8>};
   return &kernels;
 }
 

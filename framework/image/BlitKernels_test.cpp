@@ -109,6 +109,34 @@ TEST(BlitKernels, TheThirtyTwoBitKernelsMatchTheReference) {
   }
 }
 
+TEST(BlitKernels, TheRectangleBlendIsTheRowBlendOnEveryRow) {
+  std::mt19937 rng(43);
+  for (const Named& k : AllKernels()) {
+    SCOPED_TRACE(k.name);
+    for (int scaled : {-1, 0, 2, 129, 256}) {
+      for (int trial = 0; trial < 40; ++trial) {
+        int width = static_cast<int>(rng() % 41), height = static_cast<int>(rng() % 5);
+        ptrdiff_t pitch = width * 4 + 8, alphaPitch = trial % 4 == 0 ? 0 : width + 3;
+        std::vector<BYTE> d = Bytes(rng, pitch * height), s = Bytes(rng, pitch * height);
+        std::vector<BYTE> a = WeightsOfKind(rng, alphaPitch * height + width, trial % 3);
+        std::vector<BYTE> want = d;
+        for (int j = 0; j < height; ++j) {
+          std::vector<int> spread;
+          for (int i = 0; i < width; ++i) {
+            int alpha = a[j * alphaPitch + i];
+            int w = scaled < 0 ? alpha : std::min(255, (scaled * (alpha + (alpha != 0 ? 1 : 0))) >> 8);
+            spread.insert(spread.end(), 4, w);
+          }
+          BYTE* row = want.data() + j * pitch;
+          ref::GroupRow(row, row, s.data() + j * pitch, spread, width * 4, true, width * 4 / 8 * 8);
+        }
+        k.kernels->groupBlend32Rect(d.data(), pitch, s.data(), pitch, a.data(), alphaPitch, scaled, width, height);
+        ASSERT_EQ(d, want) << "scaled " << scaled << ", " << width << " x " << height << ", alpha pitch " << alphaPitch;
+      }
+    }
+  }
+}
+
 TEST(BlitKernels, TheThirtyTwoBitTableBlendMatchesTheReference) {
   std::mt19937 rng(37);
   for (const Named& k : AllKernels()) {

@@ -75,6 +75,16 @@ void AlphaRowsOf(const PixelView& dst, const PixelView& src, const BlitRect& r, 
   const bool identity = opacity < 0;
   const int scaled = identity ? 256 : opacity + (opacity > 0 ? 1 : 0);
   AlphaRows alpha(src, r.sx, r.w);
+  if constexpr (bpp == 4 && !F::kDib) {
+    if (mmx) {
+      // The MMX road of 8888 takes the rectangle in one call.
+      const BYTE* first = alpha.Row(r.sy);
+      ptrdiff_t alphaPitch = r.h > 1 ? alpha.Row(r.sy + 1) - first : 0;
+      k.groupBlend32Rect(At(dst, r.x, r.y, bpp), dst.pitch, At(src, r.sx, r.sy, bpp), src.pitch, first, alphaPitch,
+                         identity ? -1 : scaled, r.w, r.h);
+      return;
+    }
+  }
   std::vector<uint16_t> sixteen(F::kSixteenBit ? r.w : 0);
   std::vector<BYTE> perPixel(identity ? 0 : r.w);
   std::vector<BYTE> perByte(bpp == 3 ? static_cast<size_t>(r.w) * 3 : 0);
