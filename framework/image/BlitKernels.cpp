@@ -217,12 +217,18 @@ void GroupBlend32RectScalar(BYTE* d, ptrdiff_t dPitch, const BYTE* s, ptrdiff_t 
   GroupBlend32RectOf<GroupBlend32Scalar, Weights8Scalar>(d, dPitch, s, sPitch, a, aPitch, scaled, width, height);
 }
 
+void GroupMix32RectScalar(BYTE* out, ptrdiff_t outPitch, const BYTE* a, ptrdiff_t aPitch, const BYTE* b,
+                          ptrdiff_t bPitch, const BYTE* w, ptrdiff_t wPitch, int width, int height) {
+  GroupMix32RectOf<GroupMix32Scalar>(out, outPitch, a, aPitch, b, bPitch, w, wPitch, width, height);
+}
+
 const RowKernels& ScalarKernels() {
   static constexpr RowKernels kernels{Mix16Scalar,      GroupBlendScalar, GroupBlend32Scalar, GroupMixScalar,
                                       GroupMix32Scalar, ExactBlendScalar, TableMix32Scalar,   KeyedCopy32Scalar,
                                       KeyedCopy16Scalar, Weights16Scalar, Weights8Scalar,
                                       FilterColumnsScalar, FilterRowsScalar, BlendFilteredRowScalar,
-                                      Spread3Scalar, GatherSpan32Scalar, GroupBlend32RectScalar};
+                                      Spread3Scalar, GatherSpan32Scalar, GroupBlend32RectScalar,
+                                      GroupMix32RectScalar};
   return kernels;
 }
 

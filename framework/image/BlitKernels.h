@@ -96,6 +96,10 @@ struct RowKernels {
   // the weights; with scaled 0..256 the weights are weights8 of them.
   void (*groupBlend32Rect)(BYTE* d, ptrdiff_t dPitch, const BYTE* s, ptrdiff_t sPitch, const BYTE* a,
                            ptrdiff_t aPitch, int scaled, int width, int height);
+  // groupMix32 over a rectangle, each of out, a, b and w with its pitch (a weight pitch of 0
+  // repeats one row of weights).
+  void (*groupMix32Rect)(BYTE* out, ptrdiff_t outPitch, const BYTE* a, ptrdiff_t aPitch, const BYTE* b,
+                         ptrdiff_t bPitch, const BYTE* w, ptrdiff_t wPitch, int width, int height);
 };
 
 // The scalar kernels, and the kernels the blitters use: the widest vector ones that this build
@@ -141,6 +145,16 @@ void Spread3Scalar(BYTE* out, const BYTE* w, int n);
 void GatherSpan32Scalar(BYTE* pixels, BYTE* alphas, const RotatedSpan& span, int n);
 void GroupBlend32RectScalar(BYTE* d, ptrdiff_t dPitch, const BYTE* s, ptrdiff_t sPitch, const BYTE* a,
                             ptrdiff_t aPitch, int scaled, int width, int height);
+
+void GroupMix32RectScalar(BYTE* out, ptrdiff_t outPitch, const BYTE* a, ptrdiff_t aPitch, const BYTE* b,
+                          ptrdiff_t bPitch, const BYTE* w, ptrdiff_t wPitch, int width, int height);
+
+// groupMix32Rect from a table's own row kernel.
+template <void (*Mix)(BYTE*, const BYTE*, const BYTE*, const BYTE*, int)>
+void GroupMix32RectOf(BYTE* out, ptrdiff_t outPitch, const BYTE* a, ptrdiff_t aPitch, const BYTE* b, ptrdiff_t bPitch,
+                      const BYTE* w, ptrdiff_t wPitch, int width, int height) {
+  for (int j = 0; j < height; ++j, out += outPitch, a += aPitch, b += bPitch, w += wPitch) Mix(out, a, b, w, width);
+}
 
 // groupBlend32Rect from a table's own row kernels.
 template <void (*Blend)(BYTE*, const BYTE*, const BYTE*, int), void (*Weights)(BYTE*, const BYTE*, int, int)>

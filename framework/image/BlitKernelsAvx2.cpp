@@ -220,11 +220,13 @@ CORVINWICK_AVX2 bool Uniform(const BYTE* w, int n) {
   return true;
 }
 
-CORVINWICK_AVX2 void GroupMix32(BYTE* out, const BYTE* a, const BYTE* b, const BYTE* w, int n) {
-  const Mixer mixer(false);
+// One row of GroupMix32; `uniform`: every weight of the row is w[0] (BlendBlt's one opacity),
+// whose pair weights are then made once.
+CORVINWICK_AVX2 inline __attribute__((always_inline)) void GroupMix32Row(const Mixer& mixer, BYTE* out, const BYTE* a,
+                                                                          const BYTE* b, const BYTE* w, int n,
+                                                                          bool uniform) {
   int i = 0;
-  if (n >= 8 && Uniform(w, n)) {
-    // One opacity over the row (BlendBlt): its pair weights are made once.
+  if (uniform && n >= 8) {
     __m256i weight = _mm256_set1_epi8(static_cast<char>(w[0]));
     __m256i rest = _mm256_xor_si256(weight, _mm256_cmpeq_epi8(weight, weight));
     __m256i pairs = _mm256_unpacklo_epi8(rest, weight);
@@ -232,6 +234,21 @@ CORVINWICK_AVX2 void GroupMix32(BYTE* out, const BYTE* a, const BYTE* b, const B
   }
   for (; i + 8 <= n; i += 8) Store(out + 4 * i, mixer.Pixels(Load(a + 4 * i), Load(b + 4 * i), w + i));
   GroupMix32Scalar(out + 4 * i, a + 4 * i, b + 4 * i, w + i, n - i);
+}
+
+CORVINWICK_AVX2 void GroupMix32(BYTE* out, const BYTE* a, const BYTE* b, const BYTE* w, int n) {
+  const Mixer mixer(false);
+  GroupMix32Row(mixer, out, a, b, w, n, n >= 8 && Uniform(w, n));
+}
+
+// A repeated row of weights is looked at once.
+CORVINWICK_AVX2 void GroupMix32Rect(BYTE* out, ptrdiff_t outPitch, const BYTE* a, ptrdiff_t aPitch, const BYTE* b,
+                                    ptrdiff_t bPitch, const BYTE* w, ptrdiff_t wPitch, int width, int height) {
+  const Mixer mixer(false);
+  const bool uniform = wPitch == 0 && width >= 8 && Uniform(w, width);
+  for (int j = 0; j < height; ++j, out += outPitch, a += aPitch, b += bPitch, w += wPitch) {
+    GroupMix32Row(mixer, out, a, b, w, width, uniform || (wPitch != 0 && width >= 8 && Uniform(w, width)));
+  }
 }
 
 CORVINWICK_AVX2 void ExactBlend(BYTE* d, const BYTE* s, const BYTE* w, int n) {
@@ -523,7 +540,7 @@ const RowKernels* Avx2Kernels() {
   static constexpr RowKernels kernels{Mix16,       GroupBlend, GroupBlend32,        GroupMix,   GroupMix32,
                                       ExactBlend,  TableMix32, KeyedCopy32,         KeyedCopy16, Weights16,
                                       Weights8,    FilterColumns, FilterRows, BlendFilteredRow,
-                                      Spread3, GatherSpan32, GroupBlend32Rect};
+                                      Spread3, GatherSpan32, GroupBlend32Rect, GroupMix32Rect};
   return &kernels;
 }
 

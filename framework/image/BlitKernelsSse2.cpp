@@ -364,7 +364,7 @@ const RowKernels* Sse2Kernels() {
                                       ExactBlend,  TableMix32, KeyedCopy32,         KeyedCopy16, Weights16,
                                       Weights8,    FilterColumnsVector, FilterRows, BlendFilteredRowVector,
                                       Spread3Scalar, GatherSpan32Scalar,
-                                      GroupBlend32RectOf<GroupBlend32, Weights8>};
+                                      GroupBlend32RectOf<GroupBlend32, Weights8>, GroupMix32RectOf<GroupMix32>};
   return &kernels;
 }
 

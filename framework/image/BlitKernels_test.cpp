@@ -137,6 +137,32 @@ TEST(BlitKernels, TheRectangleBlendIsTheRowBlendOnEveryRow) {
   }
 }
 
+TEST(BlitKernels, TheRectangleMixIsTheRowMixOnEveryRow) {
+  std::mt19937 rng(47);
+  for (const Named& k : AllKernels()) {
+    SCOPED_TRACE(k.name);
+    for (int trial = 0; trial < 120; ++trial) {
+      int width = static_cast<int>(rng() % 41), height = static_cast<int>(rng() % 5);
+      ptrdiff_t pitch = width * 4 + 4, weightPitch = trial % 2 == 0 ? 0 : width + 1;
+      std::vector<BYTE> a = Bytes(rng, pitch * height), b = Bytes(rng, pitch * height), out(pitch * height);
+      std::vector<BYTE> w = WeightsOfKind(rng, weightPitch * height + width, trial % 3);
+      std::vector<BYTE> want(pitch * height);
+      for (int j = 0; j < height; ++j) {
+        std::vector<int> spread;
+        for (int i = 0; i < width; ++i) spread.insert(spread.end(), 4, w[j * weightPitch + i]);
+        ref::GroupRow(want.data() + j * pitch, a.data() + j * pitch, b.data() + j * pitch, spread, width * 4, false,
+                      width * 4 / 8 * 8);
+      }
+      k.kernels->groupMix32Rect(out.data(), pitch, a.data(), pitch, b.data(), pitch, w.data(), weightPitch, width,
+                                height);
+      for (int j = 0; j < height; ++j) {
+        ASSERT_TRUE(std::equal(out.begin() + j * pitch, out.begin() + j * pitch + width * 4, want.begin() + j * pitch))
+            << width << " x " << height << ", weight pitch " << weightPitch << ", row " << j;
+      }
+    }
+  }
+}
+
 TEST(BlitKernels, TheThirtyTwoBitTableBlendMatchesTheReference) {
   std::mt19937 rng(37);
   for (const Named& k : AllKernels()) {

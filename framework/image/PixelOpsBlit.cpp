@@ -136,6 +136,14 @@ void BlendRows(const PixelView& out, const PixelView& background, const PixelVie
     mmxWeights.assign(r.w, static_cast<uint16_t>(g));
   }
   const int plainTotal = F::kCode == 555 ? 255 : 256;
+  if constexpr (bpp == 4 && !F::kDib) {
+    if (mmx) {
+      // The MMX road of 8888 takes the rectangle in one call, one row of weights for all rows.
+      k.groupMix32Rect(At(out, r.x, r.y, bpp), out.pitch, At(background, r.x, r.y, bpp), background.pitch,
+                       At(src, r.sx, r.sy, bpp), src.pitch, weights.data(), 0, r.w, r.h);
+      return;
+    }
+  }
   for (int j = 0; j < r.h; ++j) {
     BYTE* o = At(out, r.x, r.y + j, bpp);
     const BYTE* b = At(background, r.x, r.y + j, bpp);
@@ -170,6 +178,14 @@ void MaskRows(const PixelView& out, const PixelView& a, const PixelView& b, cons
   constexpr int bpp = F::kBytesPerPixel;
   const blit::RowKernels& k = blit::SelectedKernels();
   int w = out.width;
+  if constexpr (bpp == 4 && !F::kDib) {
+    if (mmx) {
+      const BYTE* first = map.GetRow(0);
+      ptrdiff_t mapPitch = out.height > 1 ? map.GetRow(1) - first : 0;
+      k.groupMix32Rect(out.Row(0), out.pitch, a.Row(0), a.pitch, b.Row(0), b.pitch, first, mapPitch, w, out.height);
+      return;
+    }
+  }
   std::vector<uint16_t> sixteen(F::kSixteenBit ? w : 0);
   std::vector<BYTE> perByte(bpp == 3 ? static_cast<size_t>(w) * 3 : 0);
   for (int y = 0; y < out.height; ++y) {
