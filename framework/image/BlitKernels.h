@@ -145,7 +145,6 @@ void Spread3Scalar(BYTE* out, const BYTE* w, int n);
 void GatherSpan32Scalar(BYTE* pixels, BYTE* alphas, const RotatedSpan& span, int n);
 void GroupBlend32RectScalar(BYTE* d, ptrdiff_t dPitch, const BYTE* s, ptrdiff_t sPitch, const BYTE* a,
                             ptrdiff_t aPitch, int scaled, int width, int height);
-
 void GroupMix32RectScalar(BYTE* out, ptrdiff_t outPitch, const BYTE* a, ptrdiff_t aPitch, const BYTE* b,
                           ptrdiff_t bPitch, const BYTE* w, ptrdiff_t wPitch, int width, int height);
 
@@ -170,6 +169,7 @@ void GroupBlend32RectOf(BYTE* d, ptrdiff_t dPitch, const BYTE* s, ptrdiff_t sPit
     Blend(d, s, w, width);
   }
 }
+
 // The column weights of filterColumns for n fractions.
 void ColumnWeights(uint16_t* out, const BYTE* fractions, int n);
 // The vector zoom kernels (SSE2) that the AVX2 table shares; only where SSE2 is built.

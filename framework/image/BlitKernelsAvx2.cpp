@@ -28,7 +28,7 @@ CORVINWICK_AVX2 void Store(BYTE* p, __m256i v) { _mm256_storeu_si256(reinterpret
 // (w0 x a + w1 x b + bias) >> 8 for each of 32 bytes, with w0 + w1 = 255; bias is 128 x 255
 // (the group formula, 0..254) or 128 x 255 + 255 (the DIB's exact blend, 0..255: there S - 1
 // is rounded, floor((S + 127) / 256) being the result less 128). The constants are made once
-// a row and kept in registers.
+// a call and kept in registers.
 class Mixer {
  public:
   CORVINWICK_AVX2 explicit Mixer(bool exact)
@@ -417,8 +417,10 @@ CORVINWICK_AVX2 void FilterColumns(BYTE* out, BYTE* topLeft, const BYTE* row, co
   const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
   int x = 0;
   for (; x + 8 <= width; x += 8) {
-    __m256i a = alpha ? _mm256_slli_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + x))), 24)
-                      : _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    __m256i a = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    if (alpha) {
+      a = _mm256_slli_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + x))), 24);
+    }
     Store(joined + 4 * x, _mm256_or_si256(_mm256_and_si256(Load(row + 4 * x), colour), a));
   }
   for (; x < width; ++x) {
@@ -509,7 +511,8 @@ CORVINWICK_AVX2 void GatherSpan32(BYTE* pixels, BYTE* alphas, const RotatedSpan&
                                _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int>(span.du))));
   __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(span.v)),
                                _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int>(span.dv))));
-  const __m256i du = _mm256_set1_epi32(static_cast<int>(span.du * 8)), dv = _mm256_set1_epi32(static_cast<int>(span.dv * 8));
+  const __m256i du = _mm256_set1_epi32(static_cast<int>(span.du * 8));
+  const __m256i dv = _mm256_set1_epi32(static_cast<int>(span.dv * 8));
   const __m256i sx = _mm256_set1_epi32(span.sx), sy = _mm256_set1_epi32(span.sy);
   const __m256i pitch = _mm256_set1_epi32(static_cast<int>(span.pitch));
   const __m256i planePitch = _mm256_set1_epi32(static_cast<int>(span.planePitch));

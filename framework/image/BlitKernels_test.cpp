@@ -370,13 +370,14 @@ TEST(BlitKernels, ARotatedSpanGathersThePixelsUnderItsPoints) {
     for (int trial = 0; trial < 200; ++trial) {
       bool withPlane = trial % 3 != 0;
       // A start on the picture and a step; the span ends before its first point off the picture.
-      int64_t u = static_cast<int64_t>(rng() % ((kWidth - kSx) << 16)), v = static_cast<int64_t>(rng() % ((kHeight - kSy) << 16));
+      int64_t u = static_cast<int64_t>(rng() % ((kWidth - kSx) << 16));
+      int64_t v = static_cast<int64_t>(rng() % ((kHeight - kSy) << 16));
       int64_t du = static_cast<int64_t>(rng() % 131072) - 65536, dv = static_cast<int64_t>(rng() % 131072) - 65536;
       int n = 0;
-      for (int64_t pu = u, pv = v; n < 60 && pu >= 0 && pv >= 0 && (pu >> 16) < kWidth - kSx && (pv >> 16) < kHeight - kSy;
-           pu += du, pv += dv) {
-        ++n;
-      }
+      auto onPicture = [&](int64_t pu, int64_t pv) {
+        return pu >= 0 && pv >= 0 && (pu >> 16) < kWidth - kSx && (pv >> 16) < kHeight - kSy;
+      };
+      for (int64_t pu = u, pv = v; n < 60 && onPicture(pu, pv); pu += du, pv += dv) ++n;
       blit::RotatedSpan span{bits.data(), kPitch, kPitch * kHeight, withPlane ? plane.data() : nullptr, kPlanePitch,
                              kPlanePitch * kHeight, kSx, kSy, u, v, du, dv};
       std::vector<BYTE> pixels(4 * n), alphas(n);
