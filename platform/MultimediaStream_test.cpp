@@ -493,8 +493,15 @@ TEST_F(MultimediaStreamTest, ACallerWaitingForTheEndOnTheRealClockAlwaysGetsTher
     auto begin = std::chrono::steady_clock::now();
     STREAM_TIME previous = 0;
     while (m_movie.Time() < duration && std::chrono::steady_clock::now() - begin < std::chrono::seconds(30)) {
-      EXPECT_EQ(m_movie.Update(), S_OK);
+      // The clock runs on between the test of the time and the update, so the update may be
+      // the first to see the end; then the time is the duration.
+      HRESULT update = m_movie.Update();
       STREAM_TIME now = m_movie.Time();
+      if (update == MS_S_ENDOFSTREAM) {
+        EXPECT_EQ(now, duration);
+      } else {
+        EXPECT_EQ(update, S_OK);
+      }
       EXPECT_GE(now, previous);
       previous = now;
       std::this_thread::sleep_for(std::chrono::milliseconds(15));
