@@ -276,15 +276,24 @@ TEST_F(RealDisplayTest, TheWindowShowsThePresentedBackBufferOnARealXServer) {
   program.UseXDisplay(server.Display());
   ASSERT_TRUE(program.Start());
 
+  // Screen mode 0: an 800 x 600 client area, its frame centred on the screen (the dialog
+  // frame of 3 pixels and a caption of 19 above: 806 x 625). Start-up sizes and moves the
+  // window in several requests, and the X server may show one before the next, so the
+  // window is looked at until it has its place or the time is up.
+  auto placed = [](const Geometry& g) {
+    return g.width == 800 && g.height == 600 && g.x == (kScreenWidth - 806) / 2 + 3 &&
+           g.y == (kScreenHeight - 625) / 2 + 22;
+  };
+  // A loaded machine (the sanitizer build beside other tests) may take seconds to start.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   std::optional<Geometry> window;
-  for (int i = 0; i < 200 && !window && program.Running(); ++i) {
+  for (;;) {
     window = FindWindow(server.Display());
-    if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if ((window && placed(*window)) || !program.Running() || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_TRUE(window.has_value()) << program.Stderr() << "\n"
                                   << Output("xwininfo -display " + server.Display() + " -root -tree 2>&1");
-  // Screen mode 0: an 800 x 600 client area, its frame centred on the screen (the dialog
-  // frame of 3 pixels and a caption of 19 above: 806 x 625).
   EXPECT_EQ(window->width, 800);
   EXPECT_EQ(window->height, 600);
   EXPECT_EQ(window->x, (kScreenWidth - 806) / 2 + 3);
