@@ -161,9 +161,10 @@ void GroupBlend32RectOf(BYTE* d, ptrdiff_t dPitch, const BYTE* s, ptrdiff_t sPit
                         int scaled, int width, int height) {
   std::vector<BYTE> weights(scaled < 0 ? 0 : static_cast<size_t>(width));
   for (int j = 0; j < height; ++j, d += dPitch, s += sPitch, a += aPitch) {
+    // A repeated alpha row (a pitch of 0) has its weights made once.
     const BYTE* w = a;
     if (scaled >= 0) {
-      Weights(weights.data(), a, scaled, width);
+      if (j == 0 || aPitch != 0) Weights(weights.data(), a, scaled, width);
       w = weights.data();
     }
     Blend(d, s, w, width);

@@ -303,9 +303,10 @@ CORVINWICK_AVX2 void GroupBlend32Rect(BYTE* d, ptrdiff_t dPitch, const BYTE* s, 
   const Mixer mixer(false);
   std::vector<BYTE> weights(scaled < 0 ? 0 : static_cast<size_t>(width));
   for (int j = 0; j < height; ++j, d += dPitch, s += sPitch, a += aPitch) {
+    // A repeated alpha row (a pitch of 0) has its weights made once.
     const BYTE* w = a;
     if (scaled >= 0) {
-      Weights8(weights.data(), a, scaled, width);
+      if (j == 0 || aPitch != 0) Weights8(weights.data(), a, scaled, width);
       w = weights.data();
     }
     GroupBlend32Row(mixer, d, s, w, width);
