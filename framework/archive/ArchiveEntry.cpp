@@ -30,9 +30,9 @@ void ApplyKey(BYTE* bytes, size_t size, const char* key, int sign) {
 
 }  // namespace
 
-void ScrambleDirectory(BYTE* bytes, size_t size, const char* key) { ApplyKey(bytes, size, key, 1); }
+void ScrambleDirectory(BYTE* bytes, size_t size, const char* key) { ApplyKey(bytes, size, key, -1); }
 
-void DescrambleDirectory(BYTE* bytes, size_t size, const char* key) { ApplyKey(bytes, size, key, -1); }
+void DescrambleDirectory(BYTE* bytes, size_t size, const char* key) { ApplyKey(bytes, size, key, 1); }
 
 }  // namespace archive
 

@@ -26,9 +26,9 @@ inline constexpr DWORD kMaxNameLength = kNameFieldSize - 1;
 DWORD ReadU32(const BYTE* p);
 void WriteU32(BYTE* p, DWORD value);
 
-// The directory key is added byte by byte to the directory on writing (modulo 256), the key's
-// bytes taken in order and then again from its first; its NUL is never used. An empty or
-// null key leaves the bytes as they are.
+// Reading adds the directory key byte by byte to the directory as stored (modulo 256), the
+// key's bytes taken in order and then again from its first; its NUL is never used. Writing
+// subtracts the same sequence. An empty or null key leaves the bytes as they are.
 void ScrambleDirectory(BYTE* bytes, size_t size, const char* key);
 void DescrambleDirectory(BYTE* bytes, size_t size, const char* key);
 

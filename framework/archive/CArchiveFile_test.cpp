@@ -71,7 +71,39 @@ TEST_F(CArchiveFileTest, EmptyArchiveOpensAndFindsNothing) {
   EXPECT_TRUE(platform::test::TakeMessageBoxes().empty());
 }
 
-TEST_F(CArchiveFileTest, KeyIsAddedToEveryDirectoryByteInTurn) {
+// Written out by hand: one plain member "a" holding "hi", the directory stored with the key
+// "AB" subtracted from it (0x41 from the even bytes, 0x42 from the odd ones).
+TEST_F(CArchiveFileTest, HandBuiltKeyedArchiveReadsByAddingTheKey) {
+  Bytes bytes = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};  // N = 1, stored plain
+  bytes.push_back(0x61 - 0x41);                                    // 'a'
+  for (int i = 1; i < 32; ++i) bytes.push_back(i % 2 ? 0xBE : 0xBF);  // the NUL and the zero rest
+  const uint8_t sizes[] = {0xC1, 0xBE, 0xBF, 0xBE,                 // decoded size 2
+                           0xC1, 0xBE, 0xBF, 0xBE,                 // stored size 2
+                           0xF3, 0xBE, 0xBF, 0xBE};                // offset 52
+  bytes.insert(bytes.end(), std::begin(sizes), std::end(sizes));
+  bytes.push_back('h');
+  bytes.push_back('i');
+  ASSERT_EQ(bytes.size(), 54u);
+  std::string path = m_folder.Write("hand.arc", bytes);
+  CArchiveFile archive;
+  archive.SetKey("AB");
+  ASSERT_EQ(archive.Open(path.c_str()), 1);
+  ASSERT_EQ(archive.GetCount(), 1u);
+  const ArchiveEntry* entry = archive.Find("a");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->decodedSize, 2u);
+  EXPECT_EQ(entry->storedSize, 2u);
+  EXPECT_EQ(entry->offset, 52u);
+  Bytes data;
+  ASSERT_TRUE(ReadMember(archive, "a", data));
+  EXPECT_EQ(data, ToBytes("hi"));
+  // Read the other way round (the key subtracted), the name is not found.
+  CArchiveFile plain;
+  ASSERT_EQ(plain.Open(path.c_str()), 1);
+  EXPECT_EQ(plain.Find("a"), nullptr);
+}
+
+TEST_F(CArchiveFileTest, WriterSubtractsTheKeyFromEveryDirectoryByteInTurn) {
   const std::vector<std::pair<std::string, Bytes>> members = {{"a.txt", ToBytes("hello")}, {"b.txt", ToBytes("world!")}};
   struct Case {
     const char* key;
@@ -94,7 +126,7 @@ TEST_F(CArchiveFileTest, KeyIsAddedToEveryDirectoryByteInTurn) {
     for (size_t i = 0; i < plain.size(); ++i) {
       uint8_t expected = plain[i];
       if (i >= archive::kHeaderSize && i < directoryEnd) {
-        expected = static_cast<uint8_t>(expected + c.cycle[(i - archive::kHeaderSize) % c.cycle.size()]);
+        expected = static_cast<uint8_t>(expected - c.cycle[(i - archive::kHeaderSize) % c.cycle.size()]);
       }
       ASSERT_EQ(keyed[i], expected) << "byte " << i;
     }

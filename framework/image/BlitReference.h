@@ -202,7 +202,8 @@ inline void Blend(Image& out, const Image& back, const Image& s, const Rect& r, 
     if (!mmx) {
       for (int i = 0; i < n; ++i) row[i] = static_cast<uint8_t>(Table(b[i], v[i], g));
     } else if (out.code == 0 && (g == 0 || g == 255)) {
-      for (int i = 0; i < n; ++i) row[i] = g == 255 ? v[i] : b[i];
+      const uint8_t* d = out.Px(r.x, y);
+      for (int i = 0; i < n; ++i) row[i] = g == 255 ? v[i] : d[i];
     } else {
       GroupRow(row.data(), b, v, std::vector<int>(n, g), n, false, n / 8 * 8);
     }

@@ -23,8 +23,9 @@ int CDIB::FillRect(int x, int y, int w, int h, int r, int g, int b) {
 
 int CDIB::FillRectAlpha(int x, int y, int w, int h, int alpha, int r, int g, int b) {
   pixel::PixelView v = CSurfaceLock::DibView(this);
+  if (v.IsEmpty()) return 1;
   pixel_ops::BlitRect c;
-  if (v.IsEmpty() || !pixel_ops::ClipToView(v, x, y, w, h, &c)) return 1;
+  if (!pixel_ops::ClipToView(v, x, y, w, h, &c)) return 0;
   pixel_ops::FillRectAlpha(0, v, c.x, c.y, c.w, c.h, ClampByte(alpha), r, g, b);
   return 0;
 }

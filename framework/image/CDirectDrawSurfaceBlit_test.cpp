@@ -190,6 +190,8 @@ void BlendBltAnswersWhatItWrote(Harness& h) {
     bool early = !h.dib() && (g == 0 || g == 255);
     if (g == 255 && early) {
       ref::Copy(want, h.Snapshot(*src), r, false);
+    } else if (h.dib() && h.mmx() && g == 0) {
+      // The DIB's MMX road leaves the destination as it is; the background is another picture.
     } else if (!early) {
       ref::Blend(want, h.Snapshot(*back), h.Snapshot(*src), r, g, h.mmx());
     }

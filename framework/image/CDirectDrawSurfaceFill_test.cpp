@@ -49,7 +49,9 @@ void TranslucentFills(Harness& h) {
   Image before = h.Snapshot(*s);
   EXPECT_EQ(s->FillRectAlpha(0, 0, 25, 9, 0, 200, 100, 50), 0);
   EXPECT_TRUE(h.Matches(before, *s)) << "alpha 0 leaves every pixel";
-  EXPECT_EQ(s->FillRectAlpha(25, 0, 5, 5, 128, 1, 2, 3), 1) << "clipped away";
+  // Clipped away: the surface answers 1, the DIB only fails when it has no memory.
+  EXPECT_EQ(s->FillRectAlpha(25, 0, 5, 5, 128, 1, 2, 3), h.dib() ? 0 : 1) << "clipped away";
+  EXPECT_TRUE(h.Matches(before, *s)) << "clipped away";
   for (int alpha : {1, 128, 200, 255}) {
     Image want = h.Snapshot(*s);
     ref::FillAlpha(want, -2, 3, 10, 20, alpha, 255, 242, 0);

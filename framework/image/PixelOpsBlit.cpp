@@ -161,9 +161,9 @@ void BlendRows(const PixelView& out, const PixelView& background, const PixelVie
         blit::TableMix(o, b, s, weights.data(), r.w * bpp);
       }
     } else if (F::kDib && (g == 0 || g == 255)) {
-      // The DIB's MMX road copies the source at 255 and the background at 0, as the table
-      // blend gives them.
-      std::memmove(o, g == 255 ? s : b, static_cast<size_t>(r.w) * bpp);
+      // The DIB's MMX road copies the source at 255 and leaves the destination as it is at 0,
+      // even where the background is another picture (the plain road writes the background).
+      if (g == 255) std::memmove(o, s, static_cast<size_t>(r.w) * bpp);
     } else if constexpr (bpp == 4) {
       k.groupMix32(o, b, s, weights.data(), r.w);
     } else {
