@@ -18,8 +18,8 @@
 
 #include "framework/image/CDirectDrawSurface.h"
 #include "framework/image/MmxFlag.h"
-#include "platform/DirectDraw.h"
-#include "platform/TestModeDisplay.h"
+#include "platform/display/DirectDraw.h"
+#include "platform/display/TestModeDisplay.h"
 
 namespace {
 

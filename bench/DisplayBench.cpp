@@ -9,7 +9,7 @@
 
 #include "framework/app/CQBLApp.h"
 #include "framework/display/CDraw.h"
-#include "platform/TestModeDisplay.h"
+#include "platform/display/TestModeDisplay.h"
 
 namespace {
 

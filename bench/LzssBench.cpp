@@ -7,7 +7,7 @@
 
 #include "framework/archive/CArchiveFile.h"
 #include "framework/archive/CLzssEncoder.h"
-#include "framework/archive/LzssTestData.h"
+#include "framework/testing/LzssTestData.h"
 
 namespace {
 

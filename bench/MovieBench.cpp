@@ -10,11 +10,11 @@
 #include "framework/display/CDirectDrawManager.h"
 #include "framework/image/CDirectDrawSurface.h"
 #include "framework/movie/CMovieStream.h"
-#include "platform/DirectSound.h"
-#include "platform/MovieTestData.h"
-#include "platform/TestMode.h"
-#include "platform/TestModeAudio.h"
-#include "platform/TestModeDisplay.h"
+#include "platform/audio/DirectSound.h"
+#include "platform/testing/MovieTestData.h"
+#include "platform/base/TestMode.h"
+#include "platform/audio/TestModeAudio.h"
+#include "platform/display/TestModeDisplay.h"
 
 namespace {
 

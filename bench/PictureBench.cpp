@@ -11,8 +11,8 @@
 
 #include "framework/image/CDIB.h"
 #include "framework/image/CDirectDrawSurface.h"
-#include "framework/image/PictureTestData.h"
-#include "platform/TestModeDisplay.h"
+#include "framework/testing/PictureTestData.h"
+#include "platform/display/TestModeDisplay.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "framework/sound/COggVorbis.h"
 #include "framework/sound/CSoundBuffer.h"
 #include "framework/sound/CSoundManager.h"
-#include "framework/sound/SoundTestData.h"
-#include "platform/TestMode.h"
-#include "platform/TestModeAudio.h"
+#include "framework/testing/SoundTestData.h"
+#include "platform/base/TestMode.h"
+#include "platform/audio/TestModeAudio.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "debug/CViewerStandIn.h"
-#include "platform/Cp932.h"
+#include "platform/base/Cp932.h"
 
 class CViewerNumList : public CViewerStandIn {
  public:

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "debug/CViewerStandIn.h"
-#include "platform/Cp932.h"
+#include "platform/base/Cp932.h"
 
 class CViewerScript : public CViewerStandIn {
  public:

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/image/CDIB.h"
-#include "framework/image/PictureTestData.h"
+#include "framework/testing/PictureTestData.h"
 
 #include "PictureFuzzing.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Cp932.h"
-#include "platform/HostPath.h"
+#include "platform/base/Cp932.h"
+#include "platform/system/HostPath.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

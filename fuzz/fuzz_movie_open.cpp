@@ -9,11 +9,11 @@
 #include <string>
 
 #include "framework/movie/CMovieStream.h"
-#include "platform/DirectDraw.h"
-#include "platform/DirectSound.h"
-#include "platform/TestMode.h"
-#include "platform/TestModeAudio.h"
-#include "platform/TestModeMovie.h"
+#include "platform/display/DirectDraw.h"
+#include "platform/audio/DirectSound.h"
+#include "platform/base/TestMode.h"
+#include "platform/audio/TestModeAudio.h"
+#include "platform/movie/TestModeMovie.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "framework/sound/CRiffWave.h"
-#include "platform/Multimedia.h"
+#include "platform/mm/Multimedia.h"
 
 namespace {
 

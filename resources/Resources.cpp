@@ -2,8 +2,8 @@
 // entry runs.
 #include "resources/Resources.h"
 
-#include "platform/Cp932.h"
-#include "platform/Resources.h"
+#include "platform/base/Cp932.h"
+#include "platform/window/Resources.h"
 #include "resources/Icon.h"
 
 namespace resources {

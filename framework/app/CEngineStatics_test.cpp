@@ -8,8 +8,8 @@
 #include "framework/util/CLogFile.h"
 #include "framework/util/CTimerResolution.h"
 #include "framework/util/GetTime.h"
-#include "platform/TestMode.h"
-#include "platform/Time.h"
+#include "platform/base/TestMode.h"
+#include "platform/mm/Time.h"
 
 namespace {
 

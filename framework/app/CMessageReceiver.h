@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 class CMessageReceiverList;
 

@@ -7,7 +7,7 @@
 #include "framework/util/CEffectTable.h"
 #include "framework/util/CLogFile.h"
 #include "framework/util/CAppMouse.h"
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 
 namespace {
 

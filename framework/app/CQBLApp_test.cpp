@@ -10,8 +10,8 @@
 #include "framework/display/CDirectDrawManager.h"
 #include "framework/util/CAppMouse.h"
 #include "framework/util/CEffectTable.h"
-#include "platform/Files.h"
-#include "platform/TestMode.h"
+#include "platform/system/Files.h"
+#include "platform/base/TestMode.h"
 
 namespace {
 

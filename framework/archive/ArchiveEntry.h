@@ -13,7 +13,7 @@
 
 #include <cstddef>
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 namespace archive {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "platform/Cp932.h"
-#include "platform/Time.h"
+#include "platform/base/Cp932.h"
+#include "platform/mm/Time.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <new>
 
 #include "framework/util/CLogFile.h"
-#include "platform/Cp932.h"
-#include "platform/Files.h"
-#include "platform/Window.h"
+#include "platform/base/Cp932.h"
+#include "platform/system/Files.h"
+#include "platform/window/Window.h"
 
 namespace {
 

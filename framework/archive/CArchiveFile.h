@@ -15,7 +15,7 @@
 
 #include "framework/archive/ArchiveEntry.h"
 #include "framework/archive/CArchiveCache.h"
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 class CArchiveFile {
  public:

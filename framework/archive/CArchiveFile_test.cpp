@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/archive/ArchiveTestFolder.h"
+#include "framework/testing/ArchiveTestFolder.h"
 #include "framework/archive/CArchiveWriter.h"
 #include "framework/util/CLogFile.h"
-#include "platform/Cp932.h"
-#include "platform/TestMode.h"
-#include "platform/Window.h"
+#include "platform/base/Cp932.h"
+#include "platform/base/TestMode.h"
+#include "platform/window/Window.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "framework/archive/ArchiveEntry.h"
 #include "framework/archive/CArchiveFile.h"
-#include "platform/Cp932.h"
+#include "platform/base/Cp932.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/archive/CLzssEncoder.h"
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 class CArchiveWriter {
  public:

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/archive/ArchiveTestFolder.h"
+#include "framework/testing/ArchiveTestFolder.h"
 #include "framework/archive/CArchiveFile.h"
-#include "framework/archive/LzssTestData.h"
-#include "platform/Cp932.h"
-#include "platform/TestMode.h"
+#include "framework/testing/LzssTestData.h"
+#include "platform/base/Cp932.h"
+#include "platform/base/TestMode.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 class CLzssEncoder {
  public:

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/archive/CArchiveFile.h"
-#include "framework/archive/LzssTestData.h"
+#include "framework/testing/LzssTestData.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "framework/archive/LayoutTable.h"
 
-#include "platform/Cp932.h"
+#include "platform/base/Cp932.h"
 
 namespace {
 

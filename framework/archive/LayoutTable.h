@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 // The layout key: three double-byte characters in CP932, the same for every table and for
 // the writer of tables.

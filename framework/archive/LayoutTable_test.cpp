@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/archive/LzssTestData.h"
-#include "platform/Cp932.h"
+#include "framework/testing/LzssTestData.h"
+#include "platform/base/Cp932.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "framework/app/CMessageReceiver.h"
-#include "platform/DirectDraw.h"
+#include "platform/display/DirectDraw.h"
 
 class CArchiveFile;
 class CDirectDrawSurface;

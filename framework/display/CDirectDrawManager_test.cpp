@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "framework/app/CEngineStatics.h"
-#include "framework/archive/ArchiveTestFolder.h"
+#include "framework/testing/ArchiveTestFolder.h"
 #include "framework/archive/CArchiveFile.h"
 #include "framework/image/CDirectDrawSurface.h"
-#include "framework/image/PictureTestData.h"
+#include "framework/testing/PictureTestData.h"
 #include "framework/util/CLogFile.h"
-#include "platform/TestModeDisplay.h"
+#include "platform/display/TestModeDisplay.h"
 
 namespace {
 

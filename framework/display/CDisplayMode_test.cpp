@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/TestMode.h"
-#include "platform/TestModeDisplay.h"
-#include "platform/WindowSystem.h"
+#include "platform/base/TestMode.h"
+#include "platform/display/TestModeDisplay.h"
+#include "platform/window/WindowSystem.h"
 
 namespace {
 

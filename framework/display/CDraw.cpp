@@ -7,7 +7,7 @@
 #include "framework/app/CQBLApp.h"
 #include "framework/display/CDirectDrawManager.h"
 #include "framework/util/CLogFile.h"
-#include "platform/Cp932.h"
+#include "platform/base/Cp932.h"
 
 namespace {
 

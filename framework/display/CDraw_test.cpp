@@ -8,9 +8,9 @@
 #include "framework/app/CQBLApp.h"
 #include "framework/display/CDirectDrawManager.h"
 #include "framework/app/CEngineStatics.h"
-#include "platform/TestMode.h"
-#include "platform/TestModeDisplay.h"
-#include "platform/WindowSystem.h"
+#include "platform/base/TestMode.h"
+#include "platform/display/TestModeDisplay.h"
+#include "platform/window/WindowSystem.h"
 
 namespace {
 

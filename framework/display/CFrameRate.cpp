@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "framework/util/GetTime.h"
-#include "platform/Time.h"
+#include "platform/mm/Time.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // no waiting at all (the skip mode).
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 class CFrameRate {
  public:

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/TestMode.h"
-#include "platform/Time.h"
+#include "platform/base/TestMode.h"
+#include "platform/mm/Time.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 class CArchiveFile;
 struct ClipRecord;

@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "framework/archive/ArchiveTestFolder.h"
+#include "framework/testing/ArchiveTestFolder.h"
 #include "framework/image/CDIB.h"
-#include "framework/image/PictureTestData.h"
+#include "framework/testing/PictureTestData.h"
 
 namespace {
 

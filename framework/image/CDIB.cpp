@@ -11,12 +11,12 @@
 
 #include "framework/app/CQBLApp.h"
 #include "framework/archive/CArchiveFile.h"
-#include "framework/image/BlendTables.h"
+#include "framework/image/pixel/BlendTables.h"
 #include "framework/image/CDirectDrawSurface.h"
 #include "framework/image/MmxFlag.h"
 #include "framework/util/CLogFile.h"
-#include "platform/Cp932.h"
-#include "platform/Files.h"
+#include "platform/base/Cp932.h"
+#include "platform/system/Files.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "framework/app/CMessageReceiver.h"
 #include "framework/image/CAlphaPlane.h"
-#include "platform/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 class CArchiveFile;
 class CDirectDrawSurface;

@@ -5,7 +5,7 @@
 #include "framework/image/CDIB.h"
 #include "framework/image/CSurfaceLock.h"
 #include "framework/image/MmxFlag.h"
-#include "framework/image/PixelOps.h"
+#include "framework/image/pixel/PixelOps.h"
 
 int CDIB::BitBlt(int x, int y, int w, int h, const CDIB* source, int sx, int sy, int mode) {
   if (!source || source == this) return 1;

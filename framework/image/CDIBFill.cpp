@@ -5,7 +5,7 @@
 
 #include "framework/image/CDIB.h"
 #include "framework/image/CSurfaceLock.h"
-#include "framework/image/PixelOps.h"
+#include "framework/image/pixel/PixelOps.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The DIB-mode alpha zoom of CDIB.
 #include "framework/image/CDIB.h"
 #include "framework/image/CSurfaceLock.h"
-#include "framework/image/PixelOps.h"
+#include "framework/image/pixel/PixelOps.h"
 
 int CDIB::ZoomBltAlpha(int x, int y, const CDIB* source, int scale) {
   pixel::PixelView dst = CSurfaceLock::DibView(this), src = CSurfaceLock::DibView(source);

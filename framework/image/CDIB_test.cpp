@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "framework/archive/ArchiveTestFolder.h"
+#include "framework/testing/ArchiveTestFolder.h"
 #include "framework/archive/CArchiveFile.h"
 #include "framework/archive/CArchiveWriter.h"
 #include "framework/image/CDirectDrawSurface.h"
-#include "framework/image/PictureTestData.h"
+#include "framework/testing/PictureTestData.h"
 #include "framework/util/CLogFile.h"
-#include "platform/Cp932.h"
-#include "platform/Gdi.h"
-#include "platform/TestModeDisplay.h"
+#include "platform/base/Cp932.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/display/TestModeDisplay.h"
 
 namespace {
 
@@ -524,7 +524,7 @@ TEST(CDIB, ThePngSuiteDecodesAsAnIndependentDecoderSees) {
   if (python.empty()) GTEST_SKIP() << "no Python with Pillow (Debian's python3-pil) to make the reference pixels";
   std::filesystem::path reference = std::filesystem::current_path() / "pngsuite-reference";
   std::filesystem::remove_all(reference);
-  std::string command = python + " '" CORVINWICK_SOURCE_DIR "/framework/image/PngReference.py' '" + suite.string() +
+  std::string command = python + " '" CORVINWICK_SOURCE_DIR "/framework/testing/PngReference.py' '" + suite.string() +
                         "' '" + reference.string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   int checked = 0;

@@ -14,7 +14,7 @@
 
 #include "framework/image/CDIB.h"
 #include "framework/image/ClipRecord.h"
-#include "platform/DirectDraw.h"
+#include "platform/display/DirectDraw.h"
 
 class CDirectDrawSurface : public CDIB {
  public:

@@ -6,9 +6,9 @@
 #include "framework/image/CDirectDrawSurface.h"
 #include "framework/image/CSurfaceLock.h"
 #include "framework/image/MmxFlag.h"
-#include "framework/image/PixelOps.h"
+#include "framework/image/pixel/PixelOps.h"
 #include "framework/util/CLogFile.h"
-#include "platform/Cp932.h"
+#include "platform/base/Cp932.h"
 
 namespace {
 

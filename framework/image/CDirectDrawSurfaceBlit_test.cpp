@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "framework/image/BlitTestHarness.h"
+#include "framework/testing/BlitTestHarness.h"
 
 namespace {
 

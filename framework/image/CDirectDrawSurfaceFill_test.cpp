@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/image/BlitTestHarness.h"
+#include "framework/testing/BlitTestHarness.h"
 #include "framework/image/NoiseGenerator.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "framework/app/CEngineStatics.h"
 #include "framework/image/CDirectDrawSurface.h"
 #include "framework/image/CSurfaceLock.h"
-#include "framework/image/PixelOps.h"
+#include "framework/image/pixel/PixelOps.h"
 #include "framework/util/CEffectTable.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "framework/image/BlitTestHarness.h"
+#include "framework/testing/BlitTestHarness.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "framework/app/CEngineStatics.h"
-#include "framework/archive/ArchiveTestFolder.h"
+#include "framework/testing/ArchiveTestFolder.h"
 #include "framework/display/CDirectDrawManager.h"
 #include "framework/display/CDraw.h"
-#include "framework/image/PictureTestData.h"
+#include "framework/testing/PictureTestData.h"
 #include "framework/util/CLogFile.h"
-#include "platform/Cp932.h"
-#include "platform/TestMode.h"
-#include "platform/TestModeDisplay.h"
+#include "platform/base/Cp932.h"
+#include "platform/base/TestMode.h"
+#include "platform/display/TestModeDisplay.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // (or a null surface) gives an empty view.
 #pragma once
 
-#include "framework/image/PixelFormat.h"
+#include "framework/image/pixel/PixelFormat.h"
 
 class CDIB;
 class CDirectDrawSurface;

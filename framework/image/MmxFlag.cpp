@@ -1,6 +1,6 @@
 #include "framework/image/MmxFlag.h"
 
-#include "platform/Cpu.h"
+#include "platform/base/Cpu.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/image/CDIB.h"
-#include "platform/Cpu.h"
+#include "platform/base/Cpu.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 // Steps the state and answers its bits 16..23.
 BYTE NextNoiseGrey();

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "framework/image/CDirectDrawSurface.h"
-#include "platform/MultimediaStream.h"
+#include "platform/movie/MultimediaStream.h"
 
 class CMovieStream {
  public:

@@ -12,13 +12,13 @@
 #include "framework/app/CEngineStatics.h"
 #include "framework/app/CQBLApp.h"
 #include "framework/display/CDirectDrawManager.h"
-#include "platform/Cp932.h"
-#include "platform/DirectSound.h"
-#include "platform/MovieTestData.h"
-#include "platform/TestMode.h"
-#include "platform/TestModeAudio.h"
-#include "platform/TestModeDisplay.h"
-#include "platform/TestModeMovie.h"
+#include "platform/base/Cp932.h"
+#include "platform/audio/DirectSound.h"
+#include "platform/testing/MovieTestData.h"
+#include "platform/base/TestMode.h"
+#include "platform/audio/TestModeAudio.h"
+#include "platform/display/TestModeDisplay.h"
+#include "platform/movie/TestModeMovie.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/Cp932.h"
-#include "platform/Debug.h"
+#include "platform/base/Cp932.h"
+#include "platform/base/Debug.h"
 
 namespace {
 

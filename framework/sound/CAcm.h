@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/Acm.h"
-#include "platform/Types.h"
+#include "platform/audio/Acm.h"
+#include "platform/base/Types.h"
 
 // Where the MP3 frames of a raw MP3 file lie, and their format.
 struct Mp3Layout {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "framework/sound/CMp3.h"
-#include "framework/sound/SoundTestData.h"
-#include "platform/Cp932.h"
-#include "platform/TestMode.h"
-#include "platform/TestModeAudio.h"
+#include "framework/testing/SoundTestData.h"
+#include "platform/base/Cp932.h"
+#include "platform/base/TestMode.h"
+#include "platform/audio/TestModeAudio.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "framework/sound/CMMTimer.h"
 
-#include "platform/Time.h"
+#include "platform/mm/Time.h"
 
 CMMTimer::CMMTimer() {
   TIMECAPS caps{};

@@ -2,8 +2,8 @@
 // holder's lifetime.
 #pragma once
 
-#include "platform/Multimedia.h"
-#include "platform/Types.h"
+#include "platform/mm/Multimedia.h"
+#include "platform/base/Types.h"
 
 class CMMTimer {
  public:

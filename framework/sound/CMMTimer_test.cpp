@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "platform/TestMode.h"
-#include "platform/TestModeAudio.h"
+#include "platform/base/TestMode.h"
+#include "platform/audio/TestModeAudio.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "framework/sound/CRiffWave.h"
 #include "framework/sound/CSectionLock.h"
 #include "framework/util/CLogFile.h"
-#include "platform/Cp932.h"
-#include "platform/Debug.h"
+#include "platform/base/Cp932.h"
+#include "platform/base/Debug.h"
 
 namespace {
 

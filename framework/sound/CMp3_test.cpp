@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/sound/SoundTestData.h"
+#include "framework/testing/SoundTestData.h"
 #include "framework/util/CLogFile.h"
 
 namespace {

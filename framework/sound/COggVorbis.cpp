@@ -6,7 +6,7 @@
 
 #include "framework/sound/CSectionLock.h"
 #include "framework/util/CLogFile.h"
-#include "platform/Cp932.h"
+#include "platform/base/Cp932.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "framework/util/CCriticalSection.h"
-#include "platform/Multimedia.h"
-#include "platform/Types.h"
+#include "platform/mm/Multimedia.h"
+#include "platform/base/Types.h"
 
 class COggVorbis {
  public:

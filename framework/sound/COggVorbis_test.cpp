@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/sound/SoundTestData.h"
+#include "framework/testing/SoundTestData.h"
 #include "framework/util/CLogFile.h"
-#include "platform/Cp932.h"
+#include "platform/base/Cp932.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/Multimedia.h"
-#include "platform/Types.h"
+#include "platform/mm/Multimedia.h"
+#include "platform/base/Types.h"
 
 class CRiffWave {
  public:

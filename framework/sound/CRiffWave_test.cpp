@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "framework/sound/SoundTestData.h"
+#include "framework/testing/SoundTestData.h"
 
 namespace {
 

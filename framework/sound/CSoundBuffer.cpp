@@ -8,9 +8,9 @@
 #include "framework/sound/CRiffWave.h"
 #include "framework/sound/CSoundManager.h"
 #include "framework/util/CLogFile.h"
-#include "platform/Cp932.h"
-#include "platform/Files.h"
-#include "platform/Time.h"
+#include "platform/base/Cp932.h"
+#include "platform/system/Files.h"
+#include "platform/mm/Time.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "framework/sound/CMp3.h"
 #include "framework/sound/COggVorbis.h"
 #include "framework/util/CCriticalSection.h"
-#include "platform/DirectSound.h"
+#include "platform/audio/DirectSound.h"
 
 class CSoundBuffer : public CMMTimer {
  public:

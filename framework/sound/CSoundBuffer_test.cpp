@@ -12,13 +12,13 @@
 #include "framework/sound/CAcm.h"
 #include "framework/sound/COggVorbis.h"
 #include "framework/sound/CSoundManager.h"
-#include "framework/sound/SoundTestData.h"
+#include "framework/testing/SoundTestData.h"
 #include "framework/util/CLogFile.h"
-#include "platform/Cp932.h"
-#include "platform/TestMode.h"
-#include "platform/TestModeAudio.h"
-#include "platform/Time.h"
-#include "platform/Window.h"
+#include "platform/base/Cp932.h"
+#include "platform/base/TestMode.h"
+#include "platform/audio/TestModeAudio.h"
+#include "platform/mm/Time.h"
+#include "platform/window/Window.h"
 
 namespace {
 

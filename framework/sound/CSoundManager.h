@@ -6,7 +6,7 @@
 #pragma once
 
 #include "framework/app/CMessageReceiver.h"
-#include "platform/DirectSound.h"
+#include "platform/audio/DirectSound.h"
 
 class CSoundBuffer;
 

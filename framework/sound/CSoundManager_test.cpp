@@ -8,10 +8,10 @@
 
 #include "framework/app/CEngineStatics.h"
 #include "framework/sound/CSoundBuffer.h"
-#include "framework/sound/SoundTestData.h"
-#include "platform/TestMode.h"
-#include "platform/TestModeAudio.h"
-#include "platform/Window.h"
+#include "framework/testing/SoundTestData.h"
+#include "platform/base/TestMode.h"
+#include "platform/audio/TestModeAudio.h"
+#include "platform/window/Window.h"
 
 namespace {
 

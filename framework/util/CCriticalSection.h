@@ -1,7 +1,7 @@
 // The program's only lock type: a recursive critical section.
 #pragma once
 
-#include "platform/Sync.h"
+#include "platform/system/Sync.h"
 
 class CCriticalSection {
  public:

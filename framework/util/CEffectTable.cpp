@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 
 namespace {
 

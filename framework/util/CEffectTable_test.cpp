@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 
 namespace {
 

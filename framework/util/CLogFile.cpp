@@ -3,9 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/Cp932.h"
-#include "platform/Files.h"
-#include "platform/Time.h"
+#include "platform/base/Cp932.h"
+#include "platform/system/Files.h"
+#include "platform/mm/Time.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Cp932.h"
-#include "platform/TestMode.h"
+#include "platform/base/Cp932.h"
+#include "platform/base/TestMode.h"
 
 namespace {
 

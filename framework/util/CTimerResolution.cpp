@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/Time.h"
+#include "platform/mm/Time.h"
 
 namespace {
 // Read from any thread (GetTime runs on the sound timer thread too).

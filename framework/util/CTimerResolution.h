@@ -2,7 +2,7 @@
 // device is fine enough for GetTime to follow timeGetTime.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 class CTimerResolution {
  public:

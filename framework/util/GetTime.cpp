@@ -1,6 +1,6 @@
 #include "framework/util/GetTime.h"
 
 #include "framework/util/CTimerResolution.h"
-#include "platform/Time.h"
+#include "platform/mm/Time.h"
 
 DWORD GetTime() { return CTimerResolution::IsFine() ? timeGetTime() : GetTickCount(); }

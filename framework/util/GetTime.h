@@ -1,7 +1,7 @@
 // The engine's millisecond clock.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 // timeGetTime() when the timer device is fine (minimum period below 10 ms), else
 // GetTickCount(). Safe from any thread.

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Cp932.h"
-#include "platform/Files.h"
-#include "platform/Time.h"
-#include "platform/Window.h"
+#include "platform/base/Cp932.h"
+#include "platform/system/Files.h"
+#include "platform/mm/Time.h"
+#include "platform/window/Window.h"
 
 namespace {
 

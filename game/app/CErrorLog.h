@@ -4,7 +4,7 @@
 // mode 0 each entry is also shown in a message box.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 class CErrorLog {
  public:

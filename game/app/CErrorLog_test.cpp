@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "platform/Cp932.h"
-#include "platform/TestMode.h"
-#include "platform/Window.h"
+#include "platform/base/Cp932.h"
+#include "platform/base/TestMode.h"
+#include "platform/window/Window.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "framework/archive/CArchiveFile.h"
 #include "framework/sound/CSoundManager.h"
 #include "game/app/CErrorLog.h"
-#include "platform/FileInfo.h"
+#include "platform/system/FileInfo.h"
 
 class CAlphaPlane;
 class CDIB;

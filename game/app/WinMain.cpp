@@ -1,7 +1,7 @@
 // The program's entry: the whole life of the program in five calls. The command line is
 // not read and the exit code is always 0.
 #include "game/app/CGameApp.h"
-#include "platform/Entry.h"
+#include "platform/base/Entry.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, int cmdShow) {
   CGameApp app;

@@ -6,7 +6,7 @@
 #include "framework/archive/LayoutTable.h"
 #include "game/data/CTextParser.h"
 #include "game/data/DataTableFile.h"
-#include "platform/Cp932.h"
+#include "platform/base/Cp932.h"
 
 int CEventCgList::Load(const char* name) {
   Clear();

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 class CEventCgList {
  public:

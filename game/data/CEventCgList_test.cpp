@@ -6,9 +6,9 @@
 #include <string>
 
 #include "framework/archive/LayoutTable.h"
-#include "game/app/GameArchiveFixture.h"
-#include "platform/Cp932.h"
-#include "platform/TestMode.h"
+#include "game/testing/GameArchiveFixture.h"
+#include "platform/base/Cp932.h"
+#include "platform/base/TestMode.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "game/app/GameArchiveFixture.h"
-#include "platform/TestMode.h"
+#include "game/testing/GameArchiveFixture.h"
+#include "platform/base/TestMode.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "game/app/GameArchiveFixture.h"
+#include "game/testing/GameArchiveFixture.h"
 #include "game/data/CTextParser.h"
-#include "platform/Cp932.h"
-#include "platform/TestMode.h"
+#include "platform/base/Cp932.h"
+#include "platform/base/TestMode.h"
 
 namespace {
 

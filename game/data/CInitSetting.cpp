@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 
 namespace {
 

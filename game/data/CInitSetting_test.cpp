@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/archive/ArchiveTestFolder.h"
+#include "framework/testing/ArchiveTestFolder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "game/app/CGameApp.h"
 #include "game/main/CGameMain.h"
-#include "platform/Cp932.h"
+#include "platform/base/Cp932.h"
 
 namespace {
 

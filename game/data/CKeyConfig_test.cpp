@@ -9,8 +9,8 @@
 
 #include "game/app/CGameApp.h"
 #include "game/main/CGameMain.h"
-#include "platform/Cp932.h"
-#include "platform/TestMode.h"
+#include "platform/base/Cp932.h"
+#include "platform/base/TestMode.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "game/app/GameArchiveFixture.h"
-#include "platform/Cp932.h"
-#include "platform/TestMode.h"
+#include "game/testing/GameArchiveFixture.h"
+#include "platform/base/Cp932.h"
+#include "platform/base/TestMode.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/Cp932.h"
+#include "platform/base/Cp932.h"
 
 namespace {
 

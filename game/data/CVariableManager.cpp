@@ -7,7 +7,7 @@
 
 #include "debug/CViewerNumList.h"
 #include "game/data/DataTableFile.h"
-#include "platform/Cp932.h"
+#include "platform/base/Cp932.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "game/app/CGameApp.h"
 #include "game/data/CKidokuManager.h"
 #include "game/data/CVariableManager.h"
-#include "platform/Cp932.h"
+#include "platform/base/Cp932.h"
 #include "screens/title/CTitle.h"
 
 CGameMain::CGameMain() {

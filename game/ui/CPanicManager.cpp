@@ -1,6 +1,6 @@
 #include "game/ui/CPanicManager.h"
 
-#include "platform/Cp932.h"
+#include "platform/base/Cp932.h"
 
 CPanicManager::CPanicManager() { SetNames("CPanicManager", u8"CPanicManager::【パニックモード】"_sj); }
 

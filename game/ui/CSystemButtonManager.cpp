@@ -1,6 +1,6 @@
 #include "game/ui/CSystemButtonManager.h"
 
-#include "platform/Cp932.h"
+#include "platform/base/Cp932.h"
 
 CSystemButtonManager::CSystemButtonManager() {
   SetNames("CSystemButtonManager", u8"CSystemButtonManager::【システムボタンを管理】"_sj);

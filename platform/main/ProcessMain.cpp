@@ -4,10 +4,10 @@
 #include <atomic>
 #include <string>
 
-#include "platform/Cp932.h"
-#include "platform/Entry.h"
-#include "platform/Window.h"
-#include "platform/WindowSystem.h"
+#include "platform/base/Cp932.h"
+#include "platform/base/Entry.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowSystem.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // window exists; the stand-in enumerates no fonts and draws no text.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 class CTextRenderer {
  public:

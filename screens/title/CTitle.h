@@ -4,7 +4,7 @@
 #pragma once
 
 #include "framework/task/CGameTask.h"
-#include "platform/Cp932.h"
+#include "platform/base/Cp932.h"
 
 class CTitle : public CGameTask {
  public:

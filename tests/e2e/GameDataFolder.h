@@ -20,7 +20,7 @@
 #include "framework/archive/LayoutTable.h"
 #include "game/app/ArchiveKeys.h"
 #include "game/app/CGameApp.h"
-#include "platform/Cp932.h"
+#include "platform/base/Cp932.h"
 
 namespace game_data {
 

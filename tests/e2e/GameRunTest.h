@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/image/PictureTestData.h"
-#include "game/app/GameArchiveFixture.h"
-#include "game/app/GameRun.h"
-#include "platform/Cp932.h"
-#include "platform/Sync.h"
-#include "platform/TestMode.h"
-#include "platform/TestModeDisplay.h"
+#include "framework/testing/PictureTestData.h"
+#include "game/testing/GameArchiveFixture.h"
+#include "game/testing/GameRun.h"
+#include "platform/base/Cp932.h"
+#include "platform/system/Sync.h"
+#include "platform/base/TestMode.h"
+#include "platform/display/TestModeDisplay.h"
 
 class GameRunTest : public ::testing::Test {
  protected:

@@ -10,7 +10,7 @@
 
 #include "GameDataFolder.h"
 #include "ProgramProcess.h"
-#include "platform/Sync.h"
+#include "platform/system/Sync.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "GameDataFolder.h"
 #include "ProgramProcess.h"
-#include "platform/Cp932.h"
-#include "platform/Sync.h"
+#include "platform/base/Cp932.h"
+#include "platform/system/Sync.h"
 
 namespace {
 

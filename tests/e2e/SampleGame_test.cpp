@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "ProgramProcess.h"
-#include "platform/Sync.h"
+#include "platform/system/Sync.h"
 
 namespace {
 

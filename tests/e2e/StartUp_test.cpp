@@ -18,7 +18,7 @@
 #include "game/main/CGameMain.h"
 #include "game/ui/CPanicManager.h"
 #include "game/ui/CSystemButtonManager.h"
-#include "platform/Time.h"
+#include "platform/mm/Time.h"
 #include "screens/title/CTitle.h"
 #include "screens/yesno/CYesNoManager.h"
 

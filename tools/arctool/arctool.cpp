@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/archive/CArchiveFile.h"
-#include "platform/Cp932.h"
+#include "platform/base/Cp932.h"
 #include "tools/toolsupport/CommandLine.h"
 #include "tools/toolsupport/ToolFiles.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/Cp932.h"
+#include "platform/base/Cp932.h"
 
 namespace tools {
 

@@ -1,3 +1,0 @@
-#include "platform/Ime.h"
-
-HWND ImmGetDefaultIMEWnd(HWND) { return nullptr; }

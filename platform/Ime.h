@@ -1,7 +1,0 @@
-// The input-method manager: there is no input-method window on this platform.
-#pragma once
-
-#include "platform/Types.h"
-
-// Always null: nothing to destroy.
-HWND ImmGetDefaultIMEWnd(HWND window);

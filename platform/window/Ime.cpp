@@ -1,0 +1,3 @@
+#include "platform/window/Ime.h"
+
+HWND ImmGetDefaultIMEWnd(HWND) { return nullptr; }
