@@ -1,0 +1,28 @@
+#include "scene/transition/CTransition.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "framework/util/GetTime.h"
+
+CTransition::CTransition(const char* name) { SetNames(name, name); }
+
+CTransition::Timing CTransition::MakeTiming(DWORD duration, int shift) {
+  Timing t;
+  t.duration = std::max<DWORD>(duration, 1);
+  t.step = std::max<DWORD>(t.duration >> shift, 1);
+  t.factor = std::max<DWORD>((DWORD{1} << shift) / t.duration, 1);
+  return t;
+}
+
+DWORD CTransition::Progress(const Timing& timing, DWORD elapsed, DWORD cap) {
+  uint64_t progress = static_cast<uint64_t>(elapsed / timing.step) * timing.factor;
+  return static_cast<DWORD>(std::min<uint64_t>(progress, cap));
+}
+
+void CTransition::BeginStart(DWORD duration, int shift) {
+  m_startTime = GetTime();
+  m_timing = MakeTiming(duration, shift);
+}
+
+DWORD CTransition::Elapsed() const { return GetTime() - m_startTime; }
