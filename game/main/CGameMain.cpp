@@ -15,29 +15,6 @@ CGameMain::CGameMain() {
 
 CGameMain::~CGameMain() = default;
 
-void CGameMain::SetDefaultSettings() {
-  for (int& value : m_settings) value = 0;
-  m_settings[kSettingWheel] = 1;
-  m_settings[kSettingConfirm] = 1;
-  m_settings[kSettingWindow] = 1;
-  m_settings[kSettingHoldSkip] = 1;
-}
-
-int CGameMain::InitSystemData() {
-  SetDefaultSettings();
-  CGameApp* app = GetGameApp();
-  if (!app) return 0;
-  app->GetVariableManager().Load("variable.csv");
-  if (m_settings[kSettingWindow] == 1) {
-    app->SetScreenMode(0, m_settings[kSettingLetterbox], m_settings[kSettingScreenMode], 0);
-  } else {
-    app->SetScreenMode(1, m_settings[kSettingLetterbox], 0, 0);
-  }
-  return 1;
-}
-
-int CGameMain::SaveSystemData(const char* name) { return Request(std::string("SaveSystemData ") + (name ? name : "")); }
-
 int CGameMain::IsListed() {
   CGameApp* app = GetGameApp();
   return (app && app->GetTaskList().Contains(this)) ? 1 : 0;

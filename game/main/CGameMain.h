@@ -29,19 +29,46 @@ class CGameMain : public CGameTask {
     kSettingWindow = 5,           // 1 window, other values full screen
     kSettingLetterbox = 6,        // full screen in the letterbox display
     kSettingScreenMode = 8,       // the application's screen mode (window size)
+    kSettingFace = 9,             // ints 9 to 16: the message text's face name, 32 bytes
+    kSettingTextSpeed = 17,       // 0 to 10
+    kSettingAutoSpeedVoice = 18,  // auto-advance speed after voiced text
+    kSettingAutoSpeed = 19,       // auto-advance speed after text without voice
     kSettingHoldSkip = 26,        // スキップ２ skips while held; 0 toggles on release
+    kSettingWindowOpacity = 30,   // 0 to 255
+    kSettingRightClick = 35,      // 0 hide the windows, 1 save screen, 2 configuration
+    kSettingMasterLevel = 42,     // ints 42 to 62: the sound levels 0 to 10
+    kSettingLastLevel = 62,
+    kSettingSaveLoadPage = 78,
+    kSettingSaveLoadSlot = 79,
     kSettingQuickSaveIndex = 80,  // the slot the next quick save writes, 0 to 7
   };
+  static constexpr int kFaceSize = 32;
+  // One bit for each of the first 1000 entries of the event-picture list.
+  static constexpr int kCgSeenBytes = 126;
+  static constexpr int kCgSeenCount = 1000;
   enum ClickState { kIdle = 0, kHeld = 1, kReleased = 2, kPressed = 3 };
   enum GameMode { kModeNormal = 0, kModeSceneReplay = 2, kModeMusicRoom = 3, kModeDemo = 5 };
 
   CGameMain();
   ~CGameMain() override;
 
-  // System data: the defaults, "variable.csv" and the screen mode from the settings.
+  // System data (sys\option.dat): the settings, the global variables and the seen event
+  // pictures. InitSystemData: the defaults, "variable.csv", option.dat and the screen mode.
   void SetDefaultSettings();
   int InitSystemData();
+  // 1 written; 0 (and an error-log line) when the file could not be written, the old one
+  // then being as it was.
   int SaveSystemData(const char* name);
+  // 1 read and applied; 0 when there is no such file, or (after an error-log line) when it
+  // is damaged: then nothing of it is applied and the next save writes it anew.
+  int LoadSystemData(const char* name);
+  int IsCgSeen(const char* name) const;
+  void MarkCgSeen(const char* name);
+  void SetSaveLoadPosition(int page, int slot);
+  // The face name of the settings (ints 9 to 16), always terminated.
+  std::string GetFaceName() const;
+  void SetFaceName(const char* face);
+  const BYTE* GetCgSeenBits() const { return m_cgSeen; }
   int GetSetting(int n) const { return (n >= 0 && n < kSettingCount) ? m_settings[n] : 0; }
   void SetSetting(int n, int value) {
     if (n >= 0 && n < kSettingCount) m_settings[n] = value;
@@ -103,7 +130,11 @@ class CGameMain : public CGameTask {
     return 1;
   }
 
+  // Clamps every ranged setting of a loaded file, so that no later index leaves its range.
+  void SanitizeSettings();
+
   int m_settings[kSettingCount] = {};
+  BYTE m_cgSeen[kCgSeenBytes] = {};
   std::unique_ptr<CDirectDrawSurface> m_surfaces[kSurfaceCount];
   int m_gameMode = kModeNormal;
   int m_demoPending = 0;
