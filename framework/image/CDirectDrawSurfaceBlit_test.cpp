@@ -127,7 +127,7 @@ void OpacityZeroChangesNothing(Harness& h) {
 }
 
 void WeightsOfTheSixteenBitBlend(Harness& h) {
-  if (h.code() != 565) return;
+  if (h.code() != 565) GTEST_SKIP() << "worked out by hand in 565";
   // a = 1 weighs the source by 2/256: white under black keeps 254/256 of each channel.
   Surface src = h.Make(2, 1);
   Surface dst = h.Make(2, 1);
@@ -265,7 +265,7 @@ void MaskBlendChecksItsSizes(Harness& h) {
 }
 
 void ASourceOfAnotherFormatIsRefused(Harness& h) {
-  if (h.dib()) return;
+  if (h.dib()) GTEST_SKIP() << "the DIB mode has one format";
   Surface other = h.MakeIn(h.code() == 565 ? 555 : 565, 8, 8);
   Surface dst = h.MakeRandom(8, 8);
   Image before = h.Snapshot(*dst);
@@ -314,7 +314,7 @@ void TheStretchMapsByTheNearestPixel(Harness& h) {
 }
 
 void ACutStretchKeepsItsLastColumn(Harness& h) {
-  if (h.dib()) return;  // GDI cuts by itself
+  if (h.dib()) GTEST_SKIP() << "GDI cuts by itself";
   // A 3-pixel source stretched to 10 (a ratio that no float clip keeps whole) with its left
   // part off the surface: the visible part ends with the last source column, and every
   // visible pixel comes from within one column of the exact mapping.
@@ -335,27 +335,27 @@ void ACutStretchKeepsItsLastColumn(Harness& h) {
 }
 
 const Case kCases[] = {
-    {"BitBlt of 100 x 100 at (-30, 550)", ClipOfABlitOffTheCorner},
-    {"the colour key of each format", TheColourKeyOfEachFormat},
-    {"mode 2 with a plane of 255 is a copy", AnOpaquePlaneBlendsAsACopy},
-    {"a blend onto itself is refused", ABlendOntoItselfIsRefused},
-    {"copies within one surface overlap safely", CopiesWithinOneSurfaceOverlap},
-    {"BitBltAlpha at opacity 0", OpacityZeroChangesNothing},
-    {"the 16-bit weights", WeightsOfTheSixteenBitBlend},
-    {"the MMX road's 254", TheMmxRoadDarkensOpaquePixelsOfMixedGroups},
-    {"alpha blits against the reference", AlphaBlitsMatchTheReference},
-    {"BlendBlt's answers", BlendBltAnswersWhatItWrote},
-    {"narrow rows", NarrowRowsBlendEveryPixel},
-    {"MaskBlend's sizes", MaskBlendChecksItsSizes},
-    {"a source of another format", ASourceOfAnotherFormatIsRefused},
-    {"the stretch's mapping", TheStretchMapsByTheNearestPixel},
-    {"a cut stretch", ACutStretchKeepsItsLastColumn},
+    BLIT_CASE(ClipOfABlitOffTheCorner),
+    BLIT_CASE(TheColourKeyOfEachFormat),
+    BLIT_CASE(AnOpaquePlaneBlendsAsACopy),
+    BLIT_CASE(ABlendOntoItselfIsRefused),
+    BLIT_CASE(CopiesWithinOneSurfaceOverlap),
+    BLIT_CASE(OpacityZeroChangesNothing),
+    BLIT_CASE(WeightsOfTheSixteenBitBlend),
+    BLIT_CASE(TheMmxRoadDarkensOpaquePixelsOfMixedGroups),
+    BLIT_CASE(AlphaBlitsMatchTheReference),
+    BLIT_CASE(BlendBltAnswersWhatItWrote),
+    BLIT_CASE(NarrowRowsBlendEveryPixel),
+    BLIT_CASE(MaskBlendChecksItsSizes),
+    BLIT_CASE(ASourceOfAnotherFormatIsRefused),
+    BLIT_CASE(TheStretchMapsByTheNearestPixel),
+    BLIT_CASE(ACutStretchKeepsItsLastColumn),
 };
 
-class CDirectDrawSurfaceBlitTest : public blit_test::RoadTest {};
+class CDirectDrawSurfaceBlitTest : public blit_test::CaseTest {};
 
-TEST_P(CDirectDrawSurfaceBlitTest, Cases) { RunTable(kCases, std::size(kCases)); }
+TEST_P(CDirectDrawSurfaceBlitTest, Case) { RunCase(); }
 
-INSTANTIATE_TEST_SUITE_P(AllRoads, CDirectDrawSurfaceBlitTest, blit_test::AllRoads(), blit_test::RoadName);
+INSTANTIATE_TEST_SUITE_P(Blit, CDirectDrawSurfaceBlitTest, blit_test::EveryCaseAndRoad(kCases), blit_test::CaseName);
 
 }  // namespace

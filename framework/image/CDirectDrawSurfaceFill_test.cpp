@@ -140,7 +140,7 @@ void LinesSkipTheirMask(Harness& h) {
 }
 
 void TheLineClipper(Harness& h) {
-  if (h.code() != 8888 || h.mmx()) return;  // one run is enough: it touches no pixels
+  if (h.code() != 8888 || h.mmx()) GTEST_SKIP() << "one run is enough: it touches no pixels";
   struct Clip {
     int w, h, x1, y1, x2, y2;
     int result, ox1, oy1, ox2, oy2;
@@ -296,23 +296,23 @@ void GdiCopiesAndTheDump(Harness& h) {
 }
 
 const Case kCases[] = {
-    {"FillRect cuts to the surface", FillRectCutsToTheSurface},
-    {"translucent fills", TranslucentFills},
-    {"Negate twice", NegateTwice},
-    {"lines clip and lighten", LinesClipAndLighten},
-    {"lines skip their mask", LinesSkipTheirMask},
-    {"the line clipper", TheLineClipper},
-    {"the screen blend skips the key", ScreenSkipsTheKey},
-    {"the additive stretch", AdditiveStretch},
-    {"noise runs on from 1", NoiseRunsOnFromOne},
-    {"the plane as grey", ThePlaneAsGrey},
-    {"GDI copies and the dump", GdiCopiesAndTheDump},
+    BLIT_CASE(FillRectCutsToTheSurface),
+    BLIT_CASE(TranslucentFills),
+    BLIT_CASE(NegateTwice),
+    BLIT_CASE(LinesClipAndLighten),
+    BLIT_CASE(LinesSkipTheirMask),
+    BLIT_CASE(TheLineClipper),
+    BLIT_CASE(ScreenSkipsTheKey),
+    BLIT_CASE(AdditiveStretch),
+    BLIT_CASE(NoiseRunsOnFromOne),
+    BLIT_CASE(ThePlaneAsGrey),
+    BLIT_CASE(GdiCopiesAndTheDump),
 };
 
-class CDirectDrawSurfaceFillTest : public blit_test::RoadTest {};
+class CDirectDrawSurfaceFillTest : public blit_test::CaseTest {};
 
-TEST_P(CDirectDrawSurfaceFillTest, Cases) { RunTable(kCases, std::size(kCases)); }
+TEST_P(CDirectDrawSurfaceFillTest, Case) { RunCase(); }
 
-INSTANTIATE_TEST_SUITE_P(AllRoads, CDirectDrawSurfaceFillTest, blit_test::AllRoads(), blit_test::RoadName);
+INSTANTIATE_TEST_SUITE_P(Fill, CDirectDrawSurfaceFillTest, blit_test::EveryCaseAndRoad(kCases), blit_test::CaseName);
 
 }  // namespace

@@ -164,7 +164,7 @@ void ZoomBltStartsAtItsRectangle(Harness& h) {
 }
 
 void The565ZoomSkipsOnlyAllFourZero(Harness& h) {
-  if (h.code() != 565) return;
+  if (h.code() != 565) GTEST_SKIP() << "a rule of the 565 zoom";
   Surface src = h.Make(3, 1);
   h.FillPixels(*src, 0x1234);
   const BYTE alphas[3] = {0, 255, 0};
@@ -276,7 +276,7 @@ void TheMaskLeavesExactlyIts255s(Harness& h) {
 }
 
 void SmallScalesDoNotOverflow(Harness& h) {
-  if (h.mmx()) return;  // one road is enough: the rotations have one
+  if (h.mmx()) GTEST_SKIP() << "one road is enough: the rotations have one";
   // Scale 4 (1/256): a 1024-pixel-wide sheet becomes 4 pixels, far from the origin, where a
   // 16.16 start value in 32 bits would overflow.
   Surface src = h.MakeRandom(1024, 8, Fill{0});
@@ -291,25 +291,25 @@ void SmallScalesDoNotOverflow(Harness& h) {
 }
 
 const Case kCases[] = {
-    {"a zoom at 1 of opaque pictures", AZoomAtOneOfOpaquePictures},
-    {"zoom sizes and results", ZoomSizesAndResults},
-    {"the zoom adds its alpha into the plane", TheZoomAddsItsAlphaIntoThePlane},
-    {"zooms against the reference", ZoomsMatchTheReference},
-    {"ZoomBlt starts at its rectangle", ZoomBltStartsAtItsRectangle},
-    {"the 565 zoom skips only four zeros", The565ZoomSkipsOnlyAllFourZero},
-    {"an unturned rotation is a keyed copy", AnUnturnedRotationIsAKeyedCopy},
-    {"a quarter turn", AQuarterTurnPutsTheTopEdgeRight},
-    {"rotation results", RotationResults},
-    {"rotation centres", RotationCentres},
-    {"rotations against the reference", RotationsMatchTheReference},
-    {"the rotation's mask", TheMaskLeavesExactlyIts255s},
-    {"small scales", SmallScalesDoNotOverflow},
+    BLIT_CASE(AZoomAtOneOfOpaquePictures),
+    BLIT_CASE(ZoomSizesAndResults),
+    BLIT_CASE(TheZoomAddsItsAlphaIntoThePlane),
+    BLIT_CASE(ZoomsMatchTheReference),
+    BLIT_CASE(ZoomBltStartsAtItsRectangle),
+    BLIT_CASE(The565ZoomSkipsOnlyAllFourZero),
+    BLIT_CASE(AnUnturnedRotationIsAKeyedCopy),
+    BLIT_CASE(AQuarterTurnPutsTheTopEdgeRight),
+    BLIT_CASE(RotationResults),
+    BLIT_CASE(RotationCentres),
+    BLIT_CASE(RotationsMatchTheReference),
+    BLIT_CASE(TheMaskLeavesExactlyIts255s),
+    BLIT_CASE(SmallScalesDoNotOverflow),
 };
 
-class CDirectDrawSurfaceZoomTest : public blit_test::RoadTest {};
+class CDirectDrawSurfaceZoomTest : public blit_test::CaseTest {};
 
-TEST_P(CDirectDrawSurfaceZoomTest, Cases) { RunTable(kCases, std::size(kCases)); }
+TEST_P(CDirectDrawSurfaceZoomTest, Case) { RunCase(); }
 
-INSTANTIATE_TEST_SUITE_P(AllRoads, CDirectDrawSurfaceZoomTest, blit_test::AllRoads(), blit_test::RoadName);
+INSTANTIATE_TEST_SUITE_P(Zoom, CDirectDrawSurfaceZoomTest, blit_test::EveryCaseAndRoad(kCases), blit_test::CaseName);
 
 }  // namespace

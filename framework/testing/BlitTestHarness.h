@@ -1,4 +1,4 @@
-// Tests only: the harness of the blit tests. Each table of cases runs once per pixel format
+// Tests only: the harness of the blit tests. Each case of a table runs once per pixel format
 // (8888, 888, 565, 555 and the DIB mode, code 0) and per road (plain, MMX): surfaces of that
 // format filled at random, snapshots of them for the reference (BlitReference.h), and the
 // comparison of a surface with the reference picture.
@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -198,28 +199,42 @@ inline void ExpectDirty(const Harness& h, const CDirectDrawSurface& s, RECT want
   EXPECT_EQ(got.bottom, want.bottom);
 }
 
-// A table of cases run on every format and road.
+// A case of a table. Every case runs once per format and road, each run a test of its own
+// named <case>_<format>_<road> (OpacityZeroChangesNothing_Format565_Mmx), so that one run can
+// be chosen alone with --gtest_filter and fails alone in the report. A case that does not
+// apply to a format or road says so with GTEST_SKIP.
 struct Case {
-  const char* name;
+  const char* name;  // the function's own name (BLIT_CASE), which gtest takes as a test name
   void (*run)(Harness& h);
 };
 
-class RoadTest : public ::testing::TestWithParam<std::tuple<int, bool>> {
+#define BLIT_CASE(function) ::blit_test::Case{#function, function}
+
+// gtest prints a parameter in the report; a case prints as its name.
+inline void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+using CaseParam = std::tuple<Case, int, bool>;
+
+// The fixture of a table: each test makes a fresh harness (the random numbers start from the
+// seed of its format and road, whatever ran before) and runs its one case.
+class CaseTest : public ::testing::TestWithParam<CaseParam> {
  protected:
-  void RunTable(const Case* cases, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      SCOPED_TRACE(cases[i].name);
-      Harness h(std::get<0>(GetParam()), std::get<1>(GetParam()));
-      cases[i].run(h);
-    }
+  void RunCase() {
+    Harness h(std::get<1>(GetParam()), std::get<2>(GetParam()));
+    std::get<0>(GetParam()).run(h);
   }
 };
 
-inline std::string RoadName(const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
-  int code = std::get<0>(info.param);
-  return (code == 0 ? std::string("Dib") : "Format" + std::to_string(code)) + (std::get<1>(info.param) ? "Mmx" : "Plain");
+inline std::string CaseName(const ::testing::TestParamInfo<CaseParam>& info) {
+  int code = std::get<1>(info.param);
+  return std::string(std::get<0>(info.param).name) + (code == 0 ? "_Dib" : "_Format" + std::to_string(code)) +
+         (std::get<2>(info.param) ? "_Mmx" : "_Plain");
 }
 
-inline auto AllRoads() { return ::testing::Combine(::testing::ValuesIn(kCodes), ::testing::Bool()); }
+// Every case of the table on every format and road.
+template <size_t N>
+auto EveryCaseAndRoad(const Case (&cases)[N]) {
+  return ::testing::Combine(::testing::ValuesIn(cases), ::testing::ValuesIn(kCodes), ::testing::Bool());
+}
 
 }  // namespace blit_test

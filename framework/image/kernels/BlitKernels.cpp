@@ -223,12 +223,26 @@ void GroupMix32RectScalar(BYTE* out, ptrdiff_t outPitch, const BYTE* a, ptrdiff_
 }
 
 const RowKernels& ScalarKernels() {
-  static constexpr RowKernels kernels{Mix16Scalar,      GroupBlendScalar, GroupBlend32Scalar, GroupMixScalar,
-                                      GroupMix32Scalar, ExactBlendScalar, TableMix32Scalar,   KeyedCopy32Scalar,
-                                      KeyedCopy16Scalar, Weights16Scalar, Weights8Scalar,
-                                      FilterColumnsScalar, FilterRowsScalar, BlendFilteredRowScalar,
-                                      Spread3Scalar, GatherSpan32Scalar, GroupBlend32RectScalar,
-                                      GroupMix32RectScalar};
+  static constexpr RowKernels kernels{
+      .mix16 = Mix16Scalar,
+      .groupBlend = GroupBlendScalar,
+      .groupBlend32 = GroupBlend32Scalar,
+      .groupMix = GroupMixScalar,
+      .groupMix32 = GroupMix32Scalar,
+      .exactBlend = ExactBlendScalar,
+      .tableMix32 = TableMix32Scalar,
+      .keyedCopy32 = KeyedCopy32Scalar,
+      .keyedCopy16 = KeyedCopy16Scalar,
+      .weights16 = Weights16Scalar,
+      .weights8 = Weights8Scalar,
+      .filterColumns = FilterColumnsScalar,
+      .filterRows = FilterRowsScalar,
+      .blendFilteredRow = BlendFilteredRowScalar,
+      .spread3 = Spread3Scalar,
+      .gatherSpan32 = GatherSpan32Scalar,
+      .groupBlend32Rect = GroupBlend32RectScalar,
+      .groupMix32Rect = GroupMix32RectScalar,
+  };
   return kernels;
 }
 

@@ -541,10 +541,26 @@ CORVINWICK_AVX2 void GatherSpan32(BYTE* pixels, BYTE* alphas, const RotatedSpan&
 }  // namespace
 
 const RowKernels* Avx2Kernels() {
-  static constexpr RowKernels kernels{Mix16,       GroupBlend, GroupBlend32,        GroupMix,   GroupMix32,
-                                      ExactBlend,  TableMix32, KeyedCopy32,         KeyedCopy16, Weights16,
-                                      Weights8,    FilterColumns, FilterRows, BlendFilteredRow,
-                                      Spread3, GatherSpan32, GroupBlend32Rect, GroupMix32Rect};
+  static constexpr RowKernels kernels{
+      .mix16 = Mix16,
+      .groupBlend = GroupBlend,
+      .groupBlend32 = GroupBlend32,
+      .groupMix = GroupMix,
+      .groupMix32 = GroupMix32,
+      .exactBlend = ExactBlend,
+      .tableMix32 = TableMix32,
+      .keyedCopy32 = KeyedCopy32,
+      .keyedCopy16 = KeyedCopy16,
+      .weights16 = Weights16,
+      .weights8 = Weights8,
+      .filterColumns = FilterColumns,
+      .filterRows = FilterRows,
+      .blendFilteredRow = BlendFilteredRow,
+      .spread3 = Spread3,
+      .gatherSpan32 = GatherSpan32,
+      .groupBlend32Rect = GroupBlend32Rect,
+      .groupMix32Rect = GroupMix32Rect,
+  };
   return &kernels;
 }
 

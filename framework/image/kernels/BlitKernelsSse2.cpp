@@ -360,11 +360,26 @@ void BlendFilteredRowVector(BYTE* dst, BYTE* plane, const BYTE* filtered, const 
 }
 
 const RowKernels* Sse2Kernels() {
-  static constexpr RowKernels kernels{Mix16,       GroupBlend, GroupBlend32,        GroupMix,   GroupMix32,
-                                      ExactBlend,  TableMix32, KeyedCopy32,         KeyedCopy16, Weights16,
-                                      Weights8,    FilterColumnsVector, FilterRows, BlendFilteredRowVector,
-                                      Spread3Scalar, GatherSpan32Scalar,
-                                      GroupBlend32RectOf<GroupBlend32, Weights8>, GroupMix32RectOf<GroupMix32>};
+  static constexpr RowKernels kernels{
+      .mix16 = Mix16,
+      .groupBlend = GroupBlend,
+      .groupBlend32 = GroupBlend32,
+      .groupMix = GroupMix,
+      .groupMix32 = GroupMix32,
+      .exactBlend = ExactBlend,
+      .tableMix32 = TableMix32,
+      .keyedCopy32 = KeyedCopy32,
+      .keyedCopy16 = KeyedCopy16,
+      .weights16 = Weights16,
+      .weights8 = Weights8,
+      .filterColumns = FilterColumnsVector,
+      .filterRows = FilterRows,
+      .blendFilteredRow = BlendFilteredRowVector,
+      .spread3 = Spread3Scalar,
+      .gatherSpan32 = GatherSpan32Scalar,
+      .groupBlend32Rect = GroupBlend32RectOf<GroupBlend32, Weights8>,
+      .groupMix32Rect = GroupMix32RectOf<GroupMix32>,
+  };
   return &kernels;
 }
 
