@@ -122,9 +122,6 @@ int CGameMain::EnterSubScript(const char* script) {
   return Request(std::string("EnterSubScript ") + (script ? script : ""));
 }
 
-int CGameMain::PlaySystemSound(int channel, const char* file, int, int) {
-  return Request("PlaySystemSound " + std::to_string(channel) + " " + (file ? file : ""));
-}
 
 std::vector<std::string> CGameMain::TakeRequests() {
   std::vector<std::string> out;

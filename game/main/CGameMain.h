@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/task/CGameTask.h"
+#include "game/sound/CSoundProcess.h"
 
 class CDirectDrawSurface;
 
@@ -36,18 +37,31 @@ class CGameMain : public CGameTask {
     kSettingHoldSkip = 26,        // スキップ２ skips while held; 0 toggles on release
     kSettingWindowOpacity = 30,   // 0 to 255
     kSettingRightClick = 35,      // 0 hide the windows, 1 save screen, 2 configuration
+    kSettingLowerMusic = 36,      // the music drops while a voice plays
+    kSettingMuteAll = 38,
+    kSettingMuteMusic = 39,
+    kSettingMuteVoice = 40,       // the script's voices
+    kSettingMuteEffect = 41,
     kSettingMasterLevel = 42,     // ints 42 to 62: the sound levels 0 to 10
+    kSettingMusicLevel = 43,
+    kSettingVoiceLevel = 45,
+    kSettingEffectLevel = 46,
+    kSettingVoiceChannelLevel = 48,  // ints 48 to 62: the level of voice channels 5 to 19
     kSettingLastLevel = 62,
+    kSettingVoiceChannelMute = 63,   // ints 63 to 77: the mute of voice channels 5 to 19
     kSettingSaveLoadPage = 78,
     kSettingSaveLoadSlot = 79,
     kSettingQuickSaveIndex = 80,  // the slot the next quick save writes, 0 to 7
   };
   static constexpr int kFaceSize = 32;
+  static constexpr int kChannelCount = 20;
+  // The kinds of the script channels: 0 and 1 music, 2 to 4 sound effects, 5 to 19 voices.
+  enum ChannelKind { kKindMusic = 0, kKindVoice = 1, kKindEffect = 2 };
   // One bit for each of the first 1000 entries of the event-picture list.
   static constexpr int kCgSeenBytes = 126;
   static constexpr int kCgSeenCount = 1000;
   enum ClickState { kIdle = 0, kHeld = 1, kReleased = 2, kPressed = 3 };
-  enum GameMode { kModeNormal = 0, kModeSceneReplay = 2, kModeMusicRoom = 3, kModeDemo = 5 };
+  enum GameMode { kModeNormal = 0, kModeGalleryReplay = 1, kModeSceneReplay = 2, kModeMusicRoom = 3, kModeDemo = 5 };
 
   CGameMain();
   ~CGameMain() override;
@@ -118,7 +132,28 @@ class CGameMain : public CGameTask {
   int RequestTitleReturn();
   int ReplayVoices();
   int OpenLoveStatus();
+  // The game's sound channels: 20 for the script, 20 for the screens. System sounds are
+  // streamed; a bad channel answers 0 (null).
   int PlaySystemSound(int channel, const char* file, int loop, int fadeIn);
+  int StopSystemSound(int channel, DWORD milliseconds);
+  int ToggleSystemSoundPause(int channel);
+  int IsSystemSoundPlaying(int channel);
+  CSoundProcess* GetSystemChannel(int channel);
+  CSoundProcess* GetScriptChannel(int channel);
+  static int GetChannelKind(int channel);
+  void InitScriptChannels(int count);
+  int GetScriptChannelCount() const { return m_scriptChannelCount; }
+  int IsVoicePlaying();
+  void StopVoices();
+  void StopAllSounds();
+  // Every channel's master, category and mute from the settings.
+  void ApplySoundVolumes();
+  // The music lowered under a playing voice (the lower-music setting).
+  void SetVoiceDucking(int flag) { m_voiceDucking = flag; }
+  int GetVoiceDucking() const { return m_voiceDucking; }
+  // The category volume of a level 0 to 10 on a script or a system channel.
+  static int ScriptLevelVolume(int level);
+  static int SystemLevelVolume(int level);
   // The requests noted since the last call, oldest first ("OpenConfig", "EnterSubScript map.txt").
   std::vector<std::string> TakeRequests();
 
@@ -135,6 +170,10 @@ class CGameMain : public CGameTask {
 
   int m_settings[kSettingCount] = {};
   BYTE m_cgSeen[kCgSeenBytes] = {};
+  CSoundProcess m_scriptChannels[kChannelCount];
+  CSoundProcess m_systemChannels[kChannelCount];
+  int m_scriptChannelCount = kChannelCount;
+  int m_voiceDucking = 0;
   std::unique_ptr<CDirectDrawSurface> m_surfaces[kSurfaceCount];
   int m_gameMode = kModeNormal;
   int m_demoPending = 0;

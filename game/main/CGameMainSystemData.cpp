@@ -103,6 +103,7 @@ int CGameMain::InitSystemData() {
   } else {
     app->SetScreenMode(1, m_settings[kSettingLetterbox], 0, 0);
   }
+  ApplySoundVolumes();
   return 1;
 }
 

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/app/CGameApp.h"
+#include "game/main/CGameMain.h"
+#include "game/ui/CPanicManager.h"
+#include "platform/base/TestMode.h"
+
+namespace {
+
+TEST(GameSoundLevels, LevelsBecomeCategoryVolumes) {
+  struct Case {
+    int level, script, system;
+  };
+  for (Case c : {Case{0, -10000, -10000}, {1, -5000, -5000}, {5, -1250, -1250}, {6, -750, -1000}, {8, -250, -500},
+                 {9, 0, -250}, {10, 0, 0}, {11, 0, 0}, {-1, 0, 0}}) {
+    EXPECT_EQ(CGameMain::ScriptLevelVolume(c.level), c.script) << c.level;
+    EXPECT_EQ(CGameMain::SystemLevelVolume(c.level), c.system) << c.level;
+  }
+  EXPECT_EQ(CGameMain::GetChannelKind(0), CGameMain::kKindMusic);
+  EXPECT_EQ(CGameMain::GetChannelKind(4), CGameMain::kKindEffect);
+  EXPECT_EQ(CGameMain::GetChannelKind(5), CGameMain::kKindVoice);
+  EXPECT_EQ(CGameMain::GetChannelKind(19), CGameMain::kKindVoice);
+  EXPECT_EQ(CGameMain::GetChannelKind(20), CGameMain::kKindMusic);
+}
+
+class GameSoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::test::Enable();
+    m_app = std::make_unique<CGameApp>();
+    SetApp(m_app.get());
+  }
+  void TearDown() override {
+    SetApp(nullptr);
+    m_app.reset();
+    platform::test::Enable(false);
+  }
+  CGameMain& Main() { return m_app->GetGameMain(); }
+  std::unique_ptr<CGameApp> m_app;
+};
+
+TEST_F(GameSoundTest, VolumesFollowTheSettings) {
+  CGameMain& main = Main();
+  main.SetDefaultSettings();
+  main.ApplySoundVolumes();
+  EXPECT_EQ(main.GetScriptChannel(0)->GetCategoryVolumeFactor(), -250) << "level 8, script table";
+  EXPECT_EQ(main.GetSystemChannel(1)->GetCategoryVolumeFactor(), -500) << "level 8, system table";
+  EXPECT_EQ(main.GetScriptChannel(0)->GetMasterVolumeFactor(), -2000) << "master level 8";
+  main.SetSetting(CGameMain::kSettingMasterLevel, 10);
+  main.SetSetting(CGameMain::kSettingVoiceLevel, 5);
+  main.SetSetting(CGameMain::kSettingVoiceChannelLevel + 7 - 5, 4);
+  main.ApplySoundVolumes();
+  EXPECT_EQ(main.GetScriptChannel(0)->GetMasterVolumeFactor(), 0);
+  EXPECT_EQ(main.GetScriptChannel(7)->GetCategoryVolumeFactor(), -4000) << "level 4 x 5 / 10 = 2";
+  main.SetSetting(CGameMain::kSettingMasterLevel, 0);
+  main.ApplySoundVolumes();
+  EXPECT_EQ(main.GetScriptChannel(2)->GetMasterVolumeFactor(), -10000);
+  // Ducking: the script's music drops by a twentieth of its distance to silence.
+  main.SetVoiceDucking(1);
+  main.ApplySoundVolumes();
+  EXPECT_EQ(main.GetScriptChannel(1)->GetCategoryVolumeFactor(), -737);
+  main.SetSetting(CGameMain::kSettingLowerMusic, 0);
+  main.ApplySoundVolumes();
+  EXPECT_EQ(main.GetScriptChannel(1)->GetCategoryVolumeFactor(), -250);
+}
+
+TEST_F(GameSoundTest, TheVoiceMuteMutesScriptVoicesButNotTheReplay) {
+  CGameMain& main = Main();
+  main.SetDefaultSettings();
+  main.SetSetting(CGameMain::kSettingMuteVoice, 1);
+  main.ApplySoundVolumes();
+  EXPECT_EQ(main.GetScriptChannel(5)->GetMuteB(), 1);
+  EXPECT_EQ(main.GetSystemChannel(5)->GetMuteB(), 0);
+  EXPECT_EQ(main.GetScriptChannel(0)->GetMuteB(), 0);
+  main.SetSetting(CGameMain::kSettingVoiceChannelMute + 9 - 5, 1);
+  main.SetSetting(CGameMain::kSettingMuteVoice, 0);
+  main.ApplySoundVolumes();
+  EXPECT_EQ(main.GetScriptChannel(9)->GetMuteB(), 1) << "the channel's own mute";
+  EXPECT_EQ(main.GetSystemChannel(9)->GetMuteB(), 1);
+  EXPECT_EQ(main.GetScriptChannel(8)->GetMuteB(), 0);
+  main.SetSetting(CGameMain::kSettingMuteAll, 1);
+  main.ApplySoundVolumes();
+  EXPECT_EQ(main.GetScriptChannel(3)->GetMuteA(), 1);
+  EXPECT_EQ(main.GetSystemChannel(3)->GetMuteA(), 1);
+  EXPECT_EQ(main.GetSystemChannel(6)->GetMuteA(), 0) << "system voices keep their mute A";
+}
+
+TEST_F(GameSoundTest, ThePanicCoverMutesAllButTheSystemVoices) {
+  CGameMain& main = Main();
+  main.SetDefaultSettings();
+  m_app->GetPanicManager().SetActive(1);
+  main.ApplySoundVolumes();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(main.GetScriptChannel(i)->GetMuteB(), 1) << "script " << i;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(main.GetSystemChannel(i)->GetMuteB(), 1) << "system " << i;
+  for (int i = 5; i < 20; ++i) EXPECT_EQ(main.GetSystemChannel(i)->GetMuteB(), 0) << "system voice " << i;
+  m_app->GetPanicManager().SetActive(0);
+  main.ApplySoundVolumes();
+  EXPECT_EQ(main.GetScriptChannel(0)->GetMuteB(), 0);
+}
+
+TEST_F(GameSoundTest, BadChannelsAnswer0) {
+  CGameMain& main = Main();
+  EXPECT_EQ(main.GetSystemChannel(20), nullptr);
+  EXPECT_EQ(main.GetSystemChannel(-1), nullptr);
+  EXPECT_EQ(main.GetScriptChannel(20), nullptr);
+  EXPECT_EQ(main.PlaySystemSound(20, "ok.ogg", 0, 0), 0);
+  EXPECT_EQ(main.StopSystemSound(-1, 0), 0);
+  EXPECT_EQ(main.ToggleSystemSoundPause(99), 0);
+  EXPECT_EQ(main.IsSystemSoundPlaying(99), 0);
+}
+
+}  // namespace
