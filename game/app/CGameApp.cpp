@@ -243,7 +243,9 @@ void CGameApp::SetQuitRequest(int flag) {
     return;
   }
   int mode = m_gameMain->GetGameMode();
-  int type = (mode == CGameMain::kModeSceneReplay || mode == CGameMain::kModeMusicRoom) ? 1 : 0;
+  int type = (mode == CGameMain::kModeSceneReplay || mode == CGameMain::kModeMusicRoom)
+                 ? CYesNoManager::kQuestionQuitReplay
+                 : CYesNoManager::kQuestionQuit;
   if (!m_yesNo->Ask(type)) m_quitRequest = 0;
 }
 

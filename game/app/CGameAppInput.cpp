@@ -146,7 +146,7 @@ int CGameApp::DoSystemCommand(int id, int pressed) {
       m_gameMain->ReplayVoices();
       return 1;
     case kCommandKeyList:
-      m_yesNo->Ask(14);
+      m_yesNo->Ask(CYesNoManager::kQuestionKeyList);
       return 1;
     case kCommandHideWindow:
     case kCommandFlow:
@@ -255,13 +255,13 @@ std::string CGameApp::QuickLoadPath(int quickSaveIndex) const {
 
 void CGameApp::QuickLoad() {
   if (!CanOpenForReading(QuickLoadPath(m_gameMain->GetSetting(CGameMain::kSettingQuickSaveIndex)))) return;
-  m_yesNo->Ask(11);
+  m_yesNo->Ask(CYesNoManager::kQuestionQuickLoad);
   m_gameMain->SetQuickLoadPending(1);
 }
 
 void CGameApp::BackToLastChoice() {
   if (!CanOpenForReading(m_baseFolder + "save\\save_sel.sav")) return;
-  m_yesNo->Ask(12);
+  m_yesNo->Ask(CYesNoManager::kQuestionLastChoice);
   m_gameMain->SetSelectLoadPending(1);
 }
 
