@@ -8,6 +8,8 @@
 #include <string>
 
 #include "framework/image/CDirectDrawSurface.h"
+#include "framework/image/CSurfaceLock.h"
+#include "framework/image/pixel/PixelOps.h"
 #include "game/app/GameAppShared.h"
 #include "game/data/CTextParser.h"
 #include "platform/base/Cp932.h"
@@ -22,52 +24,6 @@ namespace {
 
 // The most of a text CopyToClipboard puts on the clipboard.
 constexpr size_t kClipboardLimit = 1024;
-
-int Average(int r, int g, int b) { return (r + g + b) / 3; }
-
-void GreyRow(BYTE* row, int width, int format) {
-  for (int x = 0; x < width; ++x) {
-    switch (format) {
-      case 8888: {
-        BYTE* p = row + x * 4;
-        BYTE v = static_cast<BYTE>(Average(p[2], p[1], p[0]));
-        p[0] = p[1] = p[2] = v;
-        p[3] = 0;
-        break;
-      }
-      case 888: {
-        BYTE* p = row + x * 3;
-        BYTE v = static_cast<BYTE>(Average(p[2], p[1], p[0]));
-        p[0] = p[1] = p[2] = v;
-        break;
-      }
-      case 565:
-      case 555: {
-        BYTE* p = row + x * 2;
-        unsigned pixel = p[0] | (p[1] << 8);
-        unsigned r, g, b, v;
-        if (format == 565) {
-          r = ((pixel >> 11) & 0x1F) << 3;
-          g = ((pixel >> 5) & 0x3F) << 2;
-          b = (pixel & 0x1F) << 3;
-          v = static_cast<unsigned>(Average(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b)));
-          pixel = ((v >> 3) << 11) | ((v >> 2) << 5) | (v >> 3);
-        } else {
-          r = ((pixel >> 10) & 0x1F) << 3;
-          g = ((pixel >> 5) & 0x1F) << 3;
-          b = (pixel & 0x1F) << 3;
-          v = static_cast<unsigned>(Average(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b)));
-          pixel = ((v >> 3) << 10) | ((v >> 3) << 5) | (v >> 3);
-        }
-        p[0] = static_cast<BYTE>(pixel & 0xFF);
-        p[1] = static_cast<BYTE>(pixel >> 8);
-        break;
-      }
-      default:
-        return;
-    }
-  }
-}
 
 }  // namespace
 
@@ -137,14 +93,11 @@ int CGameApp::FormatNumber(char* destination, int size, int value, int fullWidth
 int CGameApp::GreyFilter(CDirectDrawSurface* surface) {
   if (!surface) return 0;
   int format = surface->GetPixelFormat();
-  if (format != 8888 && format != 888 && format != 565 && format != 555) return 1;
-  BYTE* pixels = surface->Lock();
-  if (!pixels) return 0;
-  int width = surface->GetWidth();
-  int height = surface->GetHeight();
-  int pitch = surface->GetPitch();
-  for (int y = 0; y < height; ++y) GreyRow(pixels + static_cast<ptrdiff_t>(y) * pitch, width, format);
-  surface->Unlock();
+  // The 24-bit picture of the GDI-only mode (format 0) is left as it is.
+  if (format == 0 || !pixel::IsKnownFormat(format)) return 1;
+  CSurfaceLock lock(surface);
+  if (!lock.IsLocked()) return 0;
+  pixel_ops::GreyAverage(format, lock.View());
   return 1;
 }
 
