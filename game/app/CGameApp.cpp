@@ -11,6 +11,7 @@
 #include "framework/archive/LayoutTable.h"
 #include "framework/display/CDirectDrawManager.h"
 #include "framework/image/CDirectDrawSurface.h"
+#include "framework/util/CLogFile.h"
 #include "game/app/GameAppShared.h"
 #include "game/data/CEventCgList.h"
 #include "game/data/CImageAliasList.h"
@@ -42,6 +43,7 @@ namespace {
 constexpr const char* kEditorQuestion = u8"ファイル 無題 の内容は変更されています。\r\n変更を保存しますか?"_sj;
 constexpr const char* kEditorCaption = u8"メモ帳"_sj;
 constexpr const char* kGameErrorLogName = "GameErrorLog.txt";
+constexpr const char* kInstanceLockFailedText = u8"[×]多重起動を防ぐロックを作成できませんでした"_sj;
 
 }  // namespace
 
@@ -119,12 +121,22 @@ int CGameApp::CheckSingleInstance() {
     return 0;
   }
   // One atomic try-lock: testing for the game's lock and then creating it would let two
-  // instances that start together both pass, and a lock that cannot be taken is a refusal.
+  // instances that start together both pass.
   HANDLE mutex = CreateMutexA(nullptr, FALSE, kGameMutexName);
-  if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS) {
-    if (mutex) CloseHandle(mutex);
+  DWORD error = GetLastError();
+  if (mutex && error == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
     MessageBoxA(nullptr, u8"既にゲームが起動されています。"_sj, kInstanceCaption, MB_OK | MB_ICONERROR);
     return 0;
+  }
+  if (!mutex) {
+    // The lock could not be made at all (its folder cannot be written, say): that tells
+    // nothing of another instance, so the game runs without the guard and says so, here and
+    // in its own error log once that is set up.
+    m_instanceLockFailed = 1;
+    GetEngineLog().Print("the single-instance lock %s cannot be created (error %lu): a second instance is not refused",
+                         kGameMutexName, static_cast<unsigned long>(error));
+    return 1;
   }
   m_instanceMutex = mutex;
   return 1;
@@ -143,6 +155,7 @@ int CGameApp::Init() {
   crt::srand(GetTickCount());
   HWND hwnd = GetHwnd();
   m_errorLog->Init(1, hwnd, (m_baseFolder + kGameErrorLogName).c_str());
+  if (m_instanceLockFailed) m_errorLog->Report(kInstanceLockFailedText, 1);
   if (!OpenMainArchives() || !OpenContentArchives()) return 0;
 
   m_kidoku->Build(&m_mainArchives[kScriptArchive]);

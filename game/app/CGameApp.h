@@ -152,8 +152,11 @@ class CGameApp : public CQBLApp {
   int WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
   int MainLoop() override;
 
-  // 1: this instance may run (the game's lock is held); 0: refused, a message box was shown.
+  // 1: this instance may run (the game's lock is held, or it could not be made at all: the
+  // game then runs unguarded, with a line in the engine log and, from Init on, in the error
+  // log); 0: refused, a message box was shown.
   int CheckSingleInstance();
+  int IsInstanceLockMissing() const { return m_instanceLockFailed; }
   // Mode 0: the base folder is the current folder, the main archives lie in it; answers 1.
   // Mode 1: the install folder and archive paths from the registry; 0 with a message box
   // when any value is missing.
@@ -345,6 +348,7 @@ class CGameApp : public CQBLApp {
   int m_quitRequest = 0;
   int m_startingUp = 1;
   HANDLE m_instanceMutex = nullptr;
+  int m_instanceLockFailed = 0;
   HCURSOR m_arrowCursor = nullptr;
   int m_screenWidth = 0;
   int m_screenHeight = 0;

@@ -20,6 +20,7 @@
 #include "framework/image/CDirectDrawSurface.h"
 #include "framework/testing/PictureTestData.h"
 #include "framework/task/CGameTask.h"
+#include "framework/util/CLogFile.h"
 #include "game/app/ArchiveKeys.h"
 #include "game/testing/GameArchiveFixture.h"
 #include "game/testing/GameRun.h"
@@ -106,6 +107,31 @@ TEST_F(CGameAppTest, SingleInstanceCheck) {
     if (launcher) CloseHandle(launcher);
     if (other) CloseHandle(other);
   }
+}
+
+TEST_F(CGameAppTest, ALockThatCannotBeMadeIsNoSecondInstance) {
+  const std::string runningText = u8"既にゲームが起動されています。"_sj;
+  // A folder where the lock file should be: the lock cannot be created, whoever runs the
+  // test (permissions would not stop the superuser).
+  fs::create_directories(m_runtime / (std::string(CGameApp::kGameMutexName) + ".lock"));
+  {
+    CGameApp app;
+    EXPECT_EQ(app.CheckSingleInstance(), 1);
+    EXPECT_EQ(app.IsInstanceLockMissing(), 1);
+    EXPECT_TRUE(platform::test::TakeMessageBoxes().empty());
+    EXPECT_NE(GetEngineLog().GetLastMessage().find(CGameApp::kGameMutexName), std::string::npos)
+        << GetEngineLog().GetLastMessage();
+  }
+  // The whole start-up runs, and the game's error log says why no lock guards it.
+  GameArchiveFixture files;
+  files.CompleteArchives();
+  GameRun run([](CGameApp&, int) { return false; });
+  ASSERT_EQ(run.Run(), 1);
+  EXPECT_GE(run.Frames(), 1);
+  for (const auto& box : platform::test::TakeMessageBoxes()) EXPECT_NE(box.text, runningText);
+  std::ifstream in(files.HostPath("GameErrorLog.txt"), std::ios::binary);
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find(Sj(u8"[×]多重起動を防ぐロックを作成できませんでした"_sj)), std::string::npos) << log;
 }
 
 // Counts the phases it runs and asks for a road out of the loop after a few frames.
