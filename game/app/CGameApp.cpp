@@ -407,6 +407,12 @@ int CGameApp::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+int CGameApp::GetScreenSize(int* w, int* h) const {
+  if (w) *w = kGameWidth;
+  if (h) *h = kGameHeight;
+  return 0;
+}
+
 CDirectDrawSurface* CGameApp::GetWorkSurface(int n) {
   return (n >= 0 && n < kWorkSurfaceCount) ? m_workSurfaces[n].get() : nullptr;
 }

@@ -141,6 +141,9 @@ class CGameApp : public CQBLApp {
     kMenuSoundViewer = 40164,
     kMenuPath = 40166,
   };
+  // The size the game draws at, whatever the screen shows.
+  static constexpr int kGameWidth = 800;
+  static constexpr int kGameHeight = 600;
   // The work surfaces: two of the game's size made by Init, the panic cover's picture, and
   // one that nothing uses.
   static constexpr int kWorkSurfaceCount = 4;
@@ -177,6 +180,10 @@ class CGameApp : public CQBLApp {
   int OnQuitCommand();
   int IsPanicActive() const;
   int IsStartingUp() const { return m_startingUp; }
+  // The game's picture size, 800 x 600 in every screen mode; answers 0 as the base does. It
+  // hides the base's, which the display keeps using for the size it scales the picture to
+  // (640 x 480 in screen mode 1).
+  int GetScreenSize(int* w, int* h) const;
   // The base folder, ending in "\"; of any length.
   const std::string& GetBaseFolder() const { return m_baseFolder; }
   // The number of frames the loop has run.

@@ -220,6 +220,23 @@ TEST_F(CGameAppTest, ACommandBeforeStartUpHasEndedIsIgnored) {
   SetApp(nullptr);
 }
 
+TEST_F(CGameAppTest, TheScreenSizeIsTheGameSizeInEveryScreenMode) {
+  CGameApp app;
+  for (int mode : {0, 1, 2}) {
+    app.SetScreenModeValue(mode);
+    int w = 0, h = 0;
+    EXPECT_EQ(app.GetScreenSize(&w, &h), 0);
+    EXPECT_EQ(w, 800) << mode;
+    EXPECT_EQ(h, 600) << mode;
+  }
+  // The display still scales to the base's size: 640 x 480 in screen mode 1.
+  app.SetScreenModeValue(1);
+  int w = 0, h = 0;
+  static_cast<const CQBLApp&>(app).GetScreenSize(&w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+}
+
 TEST_F(CGameAppTest, KeysHaveTheirInputIndexes) {
   struct Case {
     WPARAM key;
