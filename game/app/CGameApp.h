@@ -233,6 +233,12 @@ class CGameApp : public CQBLApp {
   CDirectDrawSurface* GetWorkSurface(int n);
   CRightClickMenu& GetRightClickMenu() { return *m_rightClickMenu; }
 
+  // The system-button bar of the game's message-window type: its parts picture into the
+  // game's choice-parts surface and its table to the bar, each replacing what the last call
+  // gave. Start-up calls it, and the game again whenever the window type changes; a missing
+  // table shows its box "<name> がありません。".
+  void LoadSystemButtons();
+
   // Opening the archives. Each answers 1, or 0 after a message box that lists the archive
   // files that are missing (or that cannot be read): start-up stops then.
   int OpenMainArchives();
@@ -333,7 +339,6 @@ class CGameApp : public CQBLApp {
 
   // Start-up tables: a missing one shows its box and start-up goes on.
   void LoadKeyTable();
-  void LoadSystemButtons();
   // A layout table of the layout archive, unscrambled, handed to the reader: false (after
   // the box "<name> がありません。") when it cannot be read.
   bool ReadLayoutTable(const char* name, const std::function<void(const char*, size_t)>& read);

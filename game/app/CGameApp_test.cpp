@@ -27,6 +27,7 @@
 #include "game/main/CGameMain.h"
 #include "screens/yesno/CYesNoManager.h"
 #include "game/data/CKeyConfig.h"
+#include "game/ui/CSystemButtonManager.h"
 #include "platform/base/Cp932.h"
 #include "platform/system/Sync.h"
 #include "platform/base/TestMode.h"
@@ -743,6 +744,45 @@ TEST_F(SurfaceFileLayerTest, SurfacesLoadFromTheFirstPictureArchive) {
   surface.Unlock();
   EXPECT_EQ(app.LoadSurface("..\\shared.bmp", &surface), 0);
   EXPECT_EQ(surface.GetSurface(), nullptr);
+}
+
+TEST_F(SurfaceFileLayerTest, TheSystemButtonsLoadAgainForTheWindowType) {
+  // The two variants' parts pictures differ in width, so the surface tells which was read.
+  ASSERT_TRUE(m_files.WriteArchive("system.arc", {{"choices_parts.bmp", Picture({1, 2, 3})},
+                                                  {"h_choices_parts.bmp", picture_test::Bmp24(3, 1, [](int, int) {
+                                                     return Rgb{4, 5, 6};
+                                                   })}}));
+  ASSERT_TRUE(m_files.WriteArchive("sys.arc", {{"system1.lib", GameRun::Scrambled("buttons\r\n")},
+                                               {"system1-2.lib", GameRun::Scrambled("buttons 2\r\n")}}));
+  m_files.CompleteArchives();
+  CGameApp app;
+  ASSERT_EQ(GameArchiveFixture::OpenAll(app), 1);
+  StartDisplay(8888);
+  CDirectDrawManager& manager = GetDirectDrawManager();
+  CDirectDrawSurface* parts = app.GetGameMain().GetSurface(CGameMain::kChoicePartsSurface);
+  ASSERT_NE(parts, nullptr);
+  const int before = manager.GetSurfaceCount();
+  struct Step {
+    int windowType, width;
+  } steps[] = {{0, 2}, {1, 3}, {1, 3}, {0, 2}};
+  for (const Step& s : steps) {
+    app.GetGameMain().SetWindowType(s.windowType);
+    app.LoadSystemButtons();
+    EXPECT_EQ(parts->GetWidth(), s.width) << s.windowType;
+    EXPECT_EQ(app.GetSystemButtons().IsLoaded(), 1) << s.windowType;
+    // The old picture gave its place up: one registered surface, however often it is read.
+    EXPECT_EQ(manager.GetSurfaceCount(), before + 1) << s.windowType;
+    EXPECT_EQ(manager.IsRegistered(parts), 1);
+  }
+  EXPECT_TRUE(platform::test::TakeMessageBoxes().empty());
+  // Without the variant's table the box names it.
+  ASSERT_TRUE(m_files.WriteArchive("sys.arc", {{"system1.lib", GameRun::Scrambled("buttons\r\n")}}));
+  ASSERT_EQ(GameArchiveFixture::OpenAll(app), 1);
+  app.GetGameMain().SetWindowType(1);
+  app.LoadSystemButtons();
+  auto boxes = platform::test::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, Sj(u8"system1-2.lib がありません。"_sj));
 }
 
 TEST_F(SurfaceFileLayerTest, GreyFilterInEveryPixelFormat) {
