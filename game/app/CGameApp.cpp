@@ -27,6 +27,7 @@
 #include "platform/base/Cp932.h"
 #include "platform/base/Crt.h"
 #include "platform/mm/Time.h"
+#include "platform/system/HostPath.h"
 #include "platform/system/Sync.h"
 #include "platform/window/Ime.h"
 #include "platform/window/Shell.h"
@@ -396,7 +397,7 @@ int CGameApp::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
           ToggleViewer(kCommandSoundViewer);
           break;
         case kMenuPath:
-          MessageBoxA(hwnd, m_baseFolder.c_str(), u8"パス"_sj, MB_OK);
+          MessageBoxA(hwnd, platform::ShownPath(m_baseFolder).c_str(), u8"パス"_sj, MB_OK);
           break;
         default:
           break;

@@ -328,6 +328,9 @@ class CGameApp : public CQBLApp {
   void ReleaseInstanceLock();
   int ReadInstallPaths();
   void ReportFile(const char* text, const char* file);
+  // One error-log line naming an archive just opened whose directory lists members past the
+  // end of the file (a file cut short): those members are absent, the others read.
+  void ReportPastEnd(const CArchiveFile& archive);
   // The archive that holds a picture, or null when the picture may be looked for as a loose
   // file; `refused` tells a name that must not be looked for at all.
   CArchiveFile* PictureSource(const char* name, CArchiveFile* archive, bool* refused);

@@ -17,6 +17,7 @@
 #include "game/app/GameAppShared.h"
 #include "platform/base/Cp932.h"
 #include "platform/system/Files.h"
+#include "platform/system/HostPath.h"
 #include "platform/system/Registry.h"
 #include "platform/window/Window.h"
 
@@ -45,7 +46,7 @@ void ShowArchiveList(HWND owner, const char* heading, const std::vector<std::str
   for (const std::string& path : paths) {
     text += "\r\n";
     text += u8"・"_sj;
-    text += path;
+    text += platform::ShownPath(path);
   }
   MessageBoxA(owner, text.c_str(), "ERROR", MB_OK);
 }
@@ -186,8 +187,11 @@ int CGameApp::OpenContentArchives() {
     CArchiveFile& archive = m_contentArchives[i];
     archive.GetCache().SetLimit(0);
     archive.SetKey(archive_keys::kArchiveKey);
-    if (archive.Open(paths[i].c_str())) continue;
-    ReportFile(u8"[×]サブアーカイブデータがありませんでした"_sj, paths[i].c_str());
+    if (archive.Open(paths[i].c_str())) {
+      ReportPastEnd(archive);
+      continue;
+    }
+    ReportFile(u8"[×]サブアーカイブデータがありませんでした"_sj, platform::ShownPath(paths[i]).c_str());
     failed = true;
     if (archive.GetOpenError() != CArchiveFile::kCannotOpen) unreadable.push_back(paths[i]);
   }
@@ -201,9 +205,10 @@ int CGameApp::OpenArchive(int index, const char* path, const char* key) {
   archive.GetCache().SetLimit(0);
   archive.SetKey(key);
   if (!archive.Open(path)) {
-    ReportFile(u8"[×]アーカイブデータがありませんでした"_sj, path);
+    ReportFile(u8"[×]アーカイブデータがありませんでした"_sj, platform::ShownPath(path).c_str());
     return 0;
   }
+  ReportPastEnd(archive);
   ArchiveFileRecord& record = m_archiveRecords[index];
   record.recorded = GetFileAttributesExA(path, GetFileExInfoStandard, &record.info) ? 1 : 0;
   return 1;
@@ -223,6 +228,11 @@ const std::string& CGameApp::GetMainArchivePath(int index) const {
 }
 
 void CGameApp::ReportFile(const char* text, const char* file) { m_errorLog->ReportFile(text, file ? file : "", 1); }
+
+void CGameApp::ReportPastEnd(const CArchiveFile& archive) {
+  if (archive.GetPastEndCount() == 0) return;
+  ReportFile(u8"[×]アーカイブファイルが途中で切れています"_sj, platform::ShownPath(archive.GetPath()).c_str());
+}
 
 // ---- Reading ----
 

@@ -419,7 +419,8 @@ TEST_F(FileLayerTest, MissingArchivesAreListedInOneBoxPerGroup) {
   m_files.Remove("vo.arc");
   CGameApp app;
   ASSERT_EQ(app.SetArchivePaths(0), 1);
-  const std::string& base = app.GetBaseFolder();
+  // The paths as the host names them.
+  const std::string base = m_files.HostPath("").string();
   const std::string heading = u8"以下のアーカイブファイルが存在しません"_sj;
   const std::string bullet = "\r\n" + Sj(u8"・"_sj);
   EXPECT_EQ(app.OpenMainArchives(), 0);
@@ -445,7 +446,7 @@ TEST_F(FileLayerTest, AnArchiveThatCannotBeReadStopsStartUp) {
   CGameApp app;
   ASSERT_EQ(app.SetArchivePaths(0), 1);
   StartLog(app);
-  const std::string datPath = app.GetBaseFolder() + "dat.arc";
+  const std::string datPath = m_files.HostPath("dat.arc").string();  // as the host names it
   const std::string bullet = "\r\n" + Sj(u8"・"_sj);
   EXPECT_EQ(app.OpenMainArchives(), 0);
   auto boxes = platform::test::TakeMessageBoxes();
@@ -464,12 +465,48 @@ TEST_F(FileLayerTest, AnArchiveThatCannotBeReadStopsStartUp) {
   m_files.WriteFile("bg.arc", damaged);
   EXPECT_EQ(app.OpenMainArchives(), 1);
   EXPECT_EQ(app.OpenContentArchives(), 0);
-  const std::string bgPath = app.GetBaseFolder() + "bg.arc";
+  const std::string bgPath = m_files.HostPath("bg.arc").string();
   boxes = platform::test::TakeMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, Sj(u8"以下のアーカイブファイルを読み込めません"_sj) + bullet + bgPath);
   EXPECT_NE(Title().find(Sj(u8"[×]サブアーカイブデータがありませんでした"_sj) + " [" + bgPath + "]"),
             std::string::npos);
+}
+
+TEST_F(FileLayerTest, ACutArchiveOpensWithItsOtherMembersAndSaysSoOnce) {
+  const std::string line = u8"[×]アーカイブファイルが途中で切れています"_sj;
+  // A main archive and a content archive, each cut inside its last two members' data.
+  for (const char* name : {"dat.arc", "ev1.arc"}) {
+    SCOPED_TRACE(name);
+    GameArchiveFixture files;
+    ASSERT_TRUE(files.WriteArchive(name, {{"whole.txt", Text("whole")},
+                                          {"cut1.txt", Text(std::string(64, 'a'))},
+                                          {"cut2.txt", Text(std::string(64, 'b'))}}));
+    files.CompleteArchives();
+    const fs::path path = files.HostPath(name);
+    fs::resize_file(path, fs::file_size(path) - 70);
+    CGameApp app;
+    ASSERT_EQ(app.SetArchivePaths(0), 1);
+    StartLog(app);
+    ASSERT_EQ(app.OpenMainArchives(), 1);
+    ASSERT_EQ(app.OpenContentArchives(), 1);
+    EXPECT_TRUE(platform::test::TakeMessageBoxes().empty());
+    CArchiveFile* archive = std::string(name) == "dat.arc" ? app.GetMainArchive(CGameApp::kDataArchive)
+                                                           : app.FindImageArchive("whole.txt");
+    ASSERT_NE(archive, nullptr);
+    EXPECT_NE(archive->Find("whole.txt"), nullptr);
+    EXPECT_EQ(archive->Find("cut1.txt"), nullptr);
+    EXPECT_EQ(archive->Find("cut2.txt"), nullptr);
+    std::ifstream in(files.HostPath("GameErrorLog.txt"), std::ios::binary);
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One line for the archive, naming it as the host does; none for the whole archives.
+    EXPECT_NE(log.find(line + " [" + path.string() + "]"), std::string::npos) << log;
+    size_t count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << log;
+    DestroyWindow(m_window);
+    m_window = nullptr;
+  }
 }
 
 TEST_F(FileLayerTest, TheInstallPathModeFindsNothingAndSaysSo) {
