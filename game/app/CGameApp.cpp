@@ -1,3 +1,6 @@
+// The life of CGameApp: construction and destruction of the game's objects, the
+// single-instance lock, start-up, the frame loop, the quit question, the shut-down and the
+// window procedure.
 #include "game/app/CGameApp.h"
 
 #include <string>

@@ -9,6 +9,10 @@
 // archives; the lookup of a file by its kind; buffers for whole files; pictures into
 // surfaces, images and alpha planes; the save folders; the movie switch; and small helpers
 // several subsystems share.
+//
+// The code lies in four files by concern: the life cycle, frame loop and window procedure
+// (CGameApp.cpp), input and system commands (CGameAppInput.cpp), the file layer
+// (CGameAppFiles.cpp) and the shared helpers (CGameAppHelpers.cpp).
 #pragma once
 
 #include <functional>
