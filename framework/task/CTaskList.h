@@ -22,7 +22,8 @@ class CTaskList {
   // 0 unlinked, 3 unlinked and queued for deletion (owned), 2 no next link (the tail or a
   // task not linked), 1 no previous link (the head).
   // Any removal a phase handler makes, of its own task or of others, leaves the walk of the
-  // phase going: it reaches every task still listed behind the running one.
+  // phase going: when the running task itself goes, the walk goes on with the task that
+  // followed it (or, when that went too, with the first one after it still listed).
   int RemoveTask(CTask* task);
   void RunPhase(int phase);
   void SweepKilled();
