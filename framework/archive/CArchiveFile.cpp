@@ -7,6 +7,7 @@
 #include "framework/util/CLogFile.h"
 #include "platform/base/Cp932.h"
 #include "platform/system/Files.h"
+#include "platform/system/HostPath.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -45,7 +46,7 @@ void CArchiveFile::DescrambleDirectory(DWORD count, BYTE* directory) const {
 
 void CArchiveFile::ShowMissingBox(const char* path) const {
   // "%sファイルが見当たりません\n" with the path in place of %s.
-  std::string text = path ? path : "";
+  std::string text = platform::ShownPath(path ? path : "");
   text += u8"ファイルが見当たりません\n"_sj;
   MessageBoxA(nullptr, text.c_str(), nullptr, MB_OK);
 }
@@ -55,6 +56,7 @@ int CArchiveFile::Refuse(OpenError error, const char* what) {
   m_directory.clear();
   m_count = 0;
   m_compressed = 0;
+  m_pastEndCount = 0;
   m_opened = 0;
   GetEngineLog().Print("archive %s refused: %s", m_path.c_str(), what);
   return 0;
@@ -62,6 +64,7 @@ int CArchiveFile::Refuse(OpenError error, const char* what) {
 
 int CArchiveFile::Open(const char* path) {
   m_openError = kNone;
+  m_pastEndCount = 0;
   HANDLE file = path ? OpenForReading(path) : INVALID_HANDLE_VALUE;
   if (file == INVALID_HANDLE_VALUE) {
     m_openError = kCannotOpen;
@@ -124,6 +127,7 @@ int CArchiveFile::Open(const char* path) {
     entry.position = i;
     entry.damaged = damage;
     LowerName(entry.name);
+    if (damage == ArchiveEntry::kPastEnd) ++m_pastEndCount;
     if (damage != ArchiveEntry::kSound) {
       GetEngineLog().Print("archive %s: member %u (%s) is left out: %s", m_path.c_str(), static_cast<unsigned>(i),
                            entry.name, ArchiveEntry::DescribeDamage(damage));

@@ -76,6 +76,9 @@ class CArchiveFile {
   const Directory& GetDirectory() const { return m_directory; }
   DWORD GetCount() const { return m_count; }
   DWORD IsCompressed() const { return m_compressed; }
+  // The directory entries of the last Open whose data lies past the end of the file (a file
+  // cut short): they are left out, the other members open as usual.
+  DWORD GetPastEndCount() const { return m_pastEndCount; }
   int IsOpened() const { return m_opened; }
   const std::string& GetPath() const { return m_path; }
 
@@ -89,6 +92,7 @@ class CArchiveFile {
   Directory m_directory;
   DWORD m_compressed = 0;
   DWORD m_count = 0;
+  DWORD m_pastEndCount = 0;
   int m_opened = 0;
   OpenError m_openError = kNone;
   CArchiveCache m_cache;

@@ -244,7 +244,8 @@ TEST_F(CArchiveFileTest, ReadOfVanishedArchiveShowsTheBox) {
   EXPECT_EQ(missing.GetOpenError(), CArchiveFile::kCannotOpen);
   auto boxes = platform::test::TakeMessageBoxes();
   ASSERT_EQ(boxes.size(), 2u);
-  const std::string expected = path + u8"ファイルが見当たりません\n"_sj;
+  // The path as the host names it.
+  const std::string expected = m_folder.HostPath("gone.arc").string() + u8"ファイルが見当たりません\n"_sj;
   for (const auto& box : boxes) {
     EXPECT_EQ(box.text, expected);
     EXPECT_EQ(box.type, static_cast<UINT>(MB_OK));
@@ -315,6 +316,12 @@ TEST_F(CArchiveFileTest, DamagedMembersAreAbsentAndTheRestReads) {
   EXPECT_EQ(archive.Find(unterminated.c_str()), nullptr);
   EXPECT_EQ(archive.Find(lower.substr(0, 31).c_str()), nullptr);
   EXPECT_EQ(archive.GetDirectory().at(lower).damaged, ArchiveEntry::kNameUnterminated);
+  // Past the end: pastend, straddle and wrap; the other damages do not count.
+  EXPECT_EQ(archive.GetPastEndCount(), 3u);
+  // A whole archive opened next has none.
+  std::string whole = m_folder.Write("whole.arc", RawArchive(1, 0, {{"good.txt", 4, 4, archive::kHeaderSize + archive::kEntrySize}}, ToBytes("GOOD")));
+  ASSERT_EQ(archive.Open(whole.c_str()), 1);
+  EXPECT_EQ(archive.GetPastEndCount(), 0u);
 }
 
 TEST_F(CArchiveFileTest, LeadByteBeforeNulEndsTheName) {

@@ -17,6 +17,9 @@ int CGameTask::Start(DWORD priority) {
   app->GetWindow().GetReceiverList().Add(this, 0);
   m_startPriority = priority;
   int result = app->GetTaskList().AddTask(this, priority);
+  // A task ended while it was not listed keeps its kill flag, as no sweep reaches it: newly
+  // listed with it, the task would never run and the next sweep would drop it.
+  if (result == 0) SetKill(0);
   m_click = 0;
   m_click2 = 0;
   return result;
@@ -48,7 +51,9 @@ int CGameTask::Suspend(int flag) {
   }
   if (tasks.Contains(this)) return 1;
   app->GetWindow().GetReceiverList().Add(this, 0);
-  return tasks.AddTask(this, m_startPriority);
+  int result = tasks.AddTask(this, m_startPriority);
+  if (result == 0) SetKill(0);  // as in Start
+  return result;
 }
 
 int CGameTask::WndProc(HWND, UINT message, WPARAM wParam, LPARAM) {

@@ -15,7 +15,9 @@ class CGameTask : public CTask, public CMessageReceiver {
   CGameTask();
   ~CGameTask() override;
 
-  // 0 started, 1 refused, 2 already running. The receiver is registered in every case.
+  // 0 started, 1 refused, 2 already running. The receiver is registered in every case. A
+  // task that is started runs, even when it was ended while not listed; one still listed
+  // (ended in this phase) keeps its kill flag and goes with the sweep.
   int Start(DWORD priority = kDefaultPriority);
   // Kills the task, removes its receiver and calls the completion function once.
   void End();

@@ -95,6 +95,27 @@ TEST_F(CGameTaskTest, RestartInTheSamePhaseFindsTheTaskStillLinked) {
   EXPECT_EQ(s.Start(), 0);
 }
 
+TEST_F(CGameTaskTest, ATaskEndedWhileNotListedRunsWhenStartedAgain) {
+  struct Counter : Screen {
+    Counter() { SetHandler<&Counter::Update>(0); }
+    void Update() { ++updates; }
+    int updates = 0;
+  };
+  // Once by Start, once by Suspend(0).
+  for (bool resume : {false, true}) {
+    Counter s;
+    s.End();  // not listed: no sweep will clear the flag
+    ASSERT_EQ(s.IsKilled(), 1);
+    EXPECT_EQ(resume ? s.Suspend(0) : s.Start(), 0) << resume;
+    EXPECT_EQ(s.IsKilled(), 0) << resume;
+    Tasks().RunPhase(0);
+    EXPECT_EQ(s.updates, 1) << resume;
+    EXPECT_EQ(Tasks().Contains(&s), 1) << resume;
+    s.End();
+    Tasks().SweepKilled();
+  }
+}
+
 TEST_F(CGameTaskTest, ClickFlags) {
   struct Case {
     UINT message;

@@ -36,6 +36,13 @@ int CTaskList::AddTask(CTask* task, DWORD priority) {
 int CTaskList::RemoveTask(CTask* task) {
   if (!task || !task->m_next) return 2;
   if (!task->m_prev) return 1;
+  // The walk of a phase goes on behind the task it would have read its next link from.
+  if (task == m_walking) {
+    m_walking = nullptr;
+    m_resume = task->m_next;
+  } else if (task == m_resume) {
+    m_resume = task->m_next;
+  }
   task->m_prev->m_next = task->m_next;
   task->m_next->m_prev = task->m_prev;
   // Cleared, so that a second RemoveTask cannot splice stale neighbours together.
@@ -52,10 +59,18 @@ int CTaskList::RemoveTask(CTask* task) {
 
 void CTaskList::RunPhase(int phase) {
   m_queued = 0;
+  CTask* outerWalking = m_walking;
+  CTask* outerResume = m_resume;
   for (CTask* t = &m_head; t;) {
+    m_walking = t;
+    m_resume = nullptr;
     t->Dispatch(phase);
-    t = t->m_next;  // read after the handler: it may have linked tasks behind this one
+    // Read after the handler: it may have linked tasks behind this one. When it removed the
+    // task itself (whose links are cleared), the walk goes on where the task was.
+    t = m_walking == t ? t->m_next : m_resume;
   }
+  m_walking = outerWalking;
+  m_resume = outerResume;
   SweepKilled();
 }
 

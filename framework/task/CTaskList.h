@@ -21,6 +21,9 @@ class CTaskList {
   int AddTask(CTask* task, DWORD priority);
   // 0 unlinked, 3 unlinked and queued for deletion (owned), 2 no next link (the tail or a
   // task not linked), 1 no previous link (the head).
+  // Any removal a phase handler makes, of its own task or of others, leaves the walk of the
+  // phase going: when the running task itself goes, the walk goes on with the task that
+  // followed it (or, when that went too, with the first one after it still listed).
   int RemoveTask(CTask* task);
   void RunPhase(int phase);
   void SweepKilled();
@@ -41,4 +44,8 @@ class CTaskList {
   std::vector<CTask*> m_garbage;
   int m_lockCount = 0;
   int m_queued = 0;
+  // The task whose phase handler runs (null once a handler removed it), and where the walk
+  // goes on when it was removed.
+  CTask* m_walking = nullptr;
+  CTask* m_resume = nullptr;
 };

@@ -94,6 +94,56 @@ TEST(CTaskList, TaskAddedBehindTheRunningOneRunsInTheSamePhase) {
   EXPECT_EQ(log, (Names{"before.update", "a.update", "behind.update"}));
 }
 
+TEST(CTaskList, AHandlerThatRemovesTasksLeavesTheWalkGoing) {
+  // a runs first and removes what the case says; every task still listed behind it runs.
+  struct Case {
+    const char* name;
+    std::vector<int> removed;  // 0 a itself, 1 b, 2 c (b and c lie behind a)
+    Names log;
+  } cases[] = {
+      {"itself", {0}, {"a.update", "b.update", "c.update", "last.update"}},
+      {"the next", {1}, {"a.update", "c.update", "last.update"}},
+      {"itself, then the next", {0, 1}, {"a.update", "c.update", "last.update"}},
+      {"the next, then itself", {1, 0}, {"a.update", "c.update", "last.update"}},
+      {"itself and the two behind", {0, 1, 2}, {"a.update", "last.update"}},
+      {"the one after the next", {2}, {"a.update", "b.update", "last.update"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> log;
+    Probe first("first", &log), a("a", &log), b("b", &log), cc("c", &log), last("last", &log);
+    CTask* tasks[] = {&a, &b, &cc};
+    CTaskList list;
+    list.AddTask(&first, 1);
+    list.AddTask(&a, 2);
+    list.AddTask(&b, 3);
+    list.AddTask(&cc, 4);
+    list.AddTask(&last, 5);
+    a.onUpdate = [&] {
+      for (int i : c.removed) EXPECT_EQ(list.RemoveTask(tasks[i]), 0) << c.name;
+    };
+    list.RunPhase(0);
+    Names expected{"first.update"};
+    expected.insert(expected.end(), c.log.begin(), c.log.end());
+    EXPECT_EQ(log, expected) << c.name;
+  }
+}
+
+TEST(CTaskList, ATaskThatRemovesAndAddsItselfAgainDoesNotRunTwice) {
+  std::vector<std::string> log;
+  Probe early("early", &log), a("a", &log), b("b", &log);
+  CTaskList list;
+  list.AddTask(&early, 1);
+  list.AddTask(&a, 5);
+  list.AddTask(&b, 6);
+  a.onUpdate = [&] {
+    list.RemoveTask(&a);
+    list.AddTask(&a, 1);  // now before early: it runs next phase, not again in this one
+    a.onUpdate = nullptr;
+  };
+  list.RunPhase(0);
+  EXPECT_EQ(log, (Names{"early.update", "a.update", "b.update"}));
+}
+
 TEST(CTaskList, RemoveTaskAnswersAndASecondRemoveChangesNothing) {
   std::vector<std::string> log;
   Probe a("a", &log), b("b", &log), c("c", &log), loose("loose", &log);

@@ -9,6 +9,10 @@
 // archives; the lookup of a file by its kind; buffers for whole files; pictures into
 // surfaces, images and alpha planes; the save folders; the movie switch; and small helpers
 // several subsystems share.
+//
+// The code lies in four files by concern: the life cycle, frame loop and window procedure
+// (CGameApp.cpp), input and system commands (CGameAppInput.cpp), the file layer
+// (CGameAppFiles.cpp) and the shared helpers (CGameAppHelpers.cpp).
 #pragma once
 
 #include <functional>
@@ -141,6 +145,9 @@ class CGameApp : public CQBLApp {
     kMenuSoundViewer = 40164,
     kMenuPath = 40166,
   };
+  // The size the game draws at, whatever the screen shows.
+  static constexpr int kGameWidth = 800;
+  static constexpr int kGameHeight = 600;
   // The work surfaces: two of the game's size made by Init, the panic cover's picture, and
   // one that nothing uses.
   static constexpr int kWorkSurfaceCount = 4;
@@ -152,8 +159,11 @@ class CGameApp : public CQBLApp {
   int WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
   int MainLoop() override;
 
-  // 1: this instance may run (the game's lock is held); 0: refused, a message box was shown.
+  // 1: this instance may run (the game's lock is held, or it could not be made at all: the
+  // game then runs unguarded, with a line in the engine log and, from Init on, in the error
+  // log); 0: refused, a message box was shown.
   int CheckSingleInstance();
+  int IsInstanceLockMissing() const { return m_instanceLockFailed; }
   // Mode 0: the base folder is the current folder, the main archives lie in it; answers 1.
   // Mode 1: the install folder and archive paths from the registry; 0 with a message box
   // when any value is missing.
@@ -174,6 +184,10 @@ class CGameApp : public CQBLApp {
   int OnQuitCommand();
   int IsPanicActive() const;
   int IsStartingUp() const { return m_startingUp; }
+  // The game's picture size, 800 x 600 in every screen mode; answers 0 as the base does. It
+  // hides the base's, which the display keeps using for the size it scales the picture to
+  // (640 x 480 in screen mode 1).
+  int GetScreenSize(int* w, int* h) const;
   // The base folder, ending in "\"; of any length.
   const std::string& GetBaseFolder() const { return m_baseFolder; }
   // The number of frames the loop has run.
@@ -222,6 +236,12 @@ class CGameApp : public CQBLApp {
   CImageAliasList& GetImageAliasList() { return *m_imageAliases; }
   CDirectDrawSurface* GetWorkSurface(int n);
   CRightClickMenu& GetRightClickMenu() { return *m_rightClickMenu; }
+
+  // The system-button bar of the game's message-window type: its parts picture into the
+  // game's choice-parts surface and its table to the bar, each replacing what the last call
+  // gave. Start-up calls it, and the game again whenever the window type changes; a missing
+  // table shows its box "<name> がありません。".
+  void LoadSystemButtons();
 
   // Opening the archives. Each answers 1, or 0 after a message box that lists the archive
   // files that are missing (or that cannot be read): start-up stops then.
@@ -312,6 +332,9 @@ class CGameApp : public CQBLApp {
   void ReleaseInstanceLock();
   int ReadInstallPaths();
   void ReportFile(const char* text, const char* file);
+  // One error-log line naming an archive just opened whose directory lists members past the
+  // end of the file (a file cut short): those members are absent, the others read.
+  void ReportPastEnd(const CArchiveFile& archive);
   // The archive that holds a picture, or null when the picture may be looked for as a loose
   // file; `refused` tells a name that must not be looked for at all.
   CArchiveFile* PictureSource(const char* name, CArchiveFile* archive, bool* refused);
@@ -323,7 +346,6 @@ class CGameApp : public CQBLApp {
 
   // Start-up tables: a missing one shows its box and start-up goes on.
   void LoadKeyTable();
-  void LoadSystemButtons();
   // A layout table of the layout archive, unscrambled, handed to the reader: false (after
   // the box "<name> がありません。") when it cannot be read.
   bool ReadLayoutTable(const char* name, const std::function<void(const char*, size_t)>& read);
@@ -345,6 +367,7 @@ class CGameApp : public CQBLApp {
   int m_quitRequest = 0;
   int m_startingUp = 1;
   HANDLE m_instanceMutex = nullptr;
+  int m_instanceLockFailed = 0;
   HCURSOR m_arrowCursor = nullptr;
   int m_screenWidth = 0;
   int m_screenHeight = 0;

@@ -20,12 +20,14 @@
 #include "framework/image/CDirectDrawSurface.h"
 #include "framework/testing/PictureTestData.h"
 #include "framework/task/CGameTask.h"
+#include "framework/util/CLogFile.h"
 #include "game/app/ArchiveKeys.h"
 #include "game/testing/GameArchiveFixture.h"
 #include "game/testing/GameRun.h"
 #include "game/main/CGameMain.h"
 #include "screens/yesno/CYesNoManager.h"
 #include "game/data/CKeyConfig.h"
+#include "game/ui/CSystemButtonManager.h"
 #include "platform/base/Cp932.h"
 #include "platform/system/Sync.h"
 #include "platform/base/TestMode.h"
@@ -106,6 +108,31 @@ TEST_F(CGameAppTest, SingleInstanceCheck) {
     if (launcher) CloseHandle(launcher);
     if (other) CloseHandle(other);
   }
+}
+
+TEST_F(CGameAppTest, ALockThatCannotBeMadeIsNoSecondInstance) {
+  const std::string runningText = u8"既にゲームが起動されています。"_sj;
+  // A folder where the lock file should be: the lock cannot be created, whoever runs the
+  // test (permissions would not stop the superuser).
+  fs::create_directories(m_runtime / (std::string(CGameApp::kGameMutexName) + ".lock"));
+  {
+    CGameApp app;
+    EXPECT_EQ(app.CheckSingleInstance(), 1);
+    EXPECT_EQ(app.IsInstanceLockMissing(), 1);
+    EXPECT_TRUE(platform::test::TakeMessageBoxes().empty());
+    EXPECT_NE(GetEngineLog().GetLastMessage().find(CGameApp::kGameMutexName), std::string::npos)
+        << GetEngineLog().GetLastMessage();
+  }
+  // The whole start-up runs, and the game's error log says why no lock guards it.
+  GameArchiveFixture files;
+  files.CompleteArchives();
+  GameRun run([](CGameApp&, int) { return false; });
+  ASSERT_EQ(run.Run(), 1);
+  EXPECT_GE(run.Frames(), 1);
+  for (const auto& box : platform::test::TakeMessageBoxes()) EXPECT_NE(box.text, runningText);
+  std::ifstream in(files.HostPath("GameErrorLog.txt"), std::ios::binary);
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find(Sj(u8"[×]多重起動を防ぐロックを作成できませんでした"_sj)), std::string::npos) << log;
 }
 
 // Counts the phases it runs and asks for a road out of the loop after a few frames.
@@ -192,6 +219,23 @@ TEST_F(CGameAppTest, ACommandBeforeStartUpHasEndedIsIgnored) {
   EXPECT_EQ(app.GetQuitRequest(), 0);
   EXPECT_EQ(app.GetGameMain().IsAutoMode(), 0);
   SetApp(nullptr);
+}
+
+TEST_F(CGameAppTest, TheScreenSizeIsTheGameSizeInEveryScreenMode) {
+  CGameApp app;
+  for (int mode : {0, 1, 2}) {
+    app.SetScreenModeValue(mode);
+    int w = 0, h = 0;
+    EXPECT_EQ(app.GetScreenSize(&w, &h), 0);
+    EXPECT_EQ(w, 800) << mode;
+    EXPECT_EQ(h, 600) << mode;
+  }
+  // The display still scales to the base's size: 640 x 480 in screen mode 1.
+  app.SetScreenModeValue(1);
+  int w = 0, h = 0;
+  static_cast<const CQBLApp&>(app).GetScreenSize(&w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
 }
 
 TEST_F(CGameAppTest, KeysHaveTheirInputIndexes) {
@@ -375,7 +419,8 @@ TEST_F(FileLayerTest, MissingArchivesAreListedInOneBoxPerGroup) {
   m_files.Remove("vo.arc");
   CGameApp app;
   ASSERT_EQ(app.SetArchivePaths(0), 1);
-  const std::string& base = app.GetBaseFolder();
+  // The paths as the host names them.
+  const std::string base = m_files.HostPath("").string();
   const std::string heading = u8"以下のアーカイブファイルが存在しません"_sj;
   const std::string bullet = "\r\n" + Sj(u8"・"_sj);
   EXPECT_EQ(app.OpenMainArchives(), 0);
@@ -401,7 +446,7 @@ TEST_F(FileLayerTest, AnArchiveThatCannotBeReadStopsStartUp) {
   CGameApp app;
   ASSERT_EQ(app.SetArchivePaths(0), 1);
   StartLog(app);
-  const std::string datPath = app.GetBaseFolder() + "dat.arc";
+  const std::string datPath = m_files.HostPath("dat.arc").string();  // as the host names it
   const std::string bullet = "\r\n" + Sj(u8"・"_sj);
   EXPECT_EQ(app.OpenMainArchives(), 0);
   auto boxes = platform::test::TakeMessageBoxes();
@@ -420,12 +465,48 @@ TEST_F(FileLayerTest, AnArchiveThatCannotBeReadStopsStartUp) {
   m_files.WriteFile("bg.arc", damaged);
   EXPECT_EQ(app.OpenMainArchives(), 1);
   EXPECT_EQ(app.OpenContentArchives(), 0);
-  const std::string bgPath = app.GetBaseFolder() + "bg.arc";
+  const std::string bgPath = m_files.HostPath("bg.arc").string();
   boxes = platform::test::TakeMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, Sj(u8"以下のアーカイブファイルを読み込めません"_sj) + bullet + bgPath);
   EXPECT_NE(Title().find(Sj(u8"[×]サブアーカイブデータがありませんでした"_sj) + " [" + bgPath + "]"),
             std::string::npos);
+}
+
+TEST_F(FileLayerTest, ACutArchiveOpensWithItsOtherMembersAndSaysSoOnce) {
+  const std::string line = u8"[×]アーカイブファイルが途中で切れています"_sj;
+  // A main archive and a content archive, each cut inside its last two members' data.
+  for (const char* name : {"dat.arc", "ev1.arc"}) {
+    SCOPED_TRACE(name);
+    GameArchiveFixture files;
+    ASSERT_TRUE(files.WriteArchive(name, {{"whole.txt", Text("whole")},
+                                          {"cut1.txt", Text(std::string(64, 'a'))},
+                                          {"cut2.txt", Text(std::string(64, 'b'))}}));
+    files.CompleteArchives();
+    const fs::path path = files.HostPath(name);
+    fs::resize_file(path, fs::file_size(path) - 70);
+    CGameApp app;
+    ASSERT_EQ(app.SetArchivePaths(0), 1);
+    StartLog(app);
+    ASSERT_EQ(app.OpenMainArchives(), 1);
+    ASSERT_EQ(app.OpenContentArchives(), 1);
+    EXPECT_TRUE(platform::test::TakeMessageBoxes().empty());
+    CArchiveFile* archive = std::string(name) == "dat.arc" ? app.GetMainArchive(CGameApp::kDataArchive)
+                                                           : app.FindImageArchive("whole.txt");
+    ASSERT_NE(archive, nullptr);
+    EXPECT_NE(archive->Find("whole.txt"), nullptr);
+    EXPECT_EQ(archive->Find("cut1.txt"), nullptr);
+    EXPECT_EQ(archive->Find("cut2.txt"), nullptr);
+    std::ifstream in(files.HostPath("GameErrorLog.txt"), std::ios::binary);
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One line for the archive, naming it as the host does; none for the whole archives.
+    EXPECT_NE(log.find(line + " [" + path.string() + "]"), std::string::npos) << log;
+    size_t count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << log;
+    DestroyWindow(m_window);
+    m_window = nullptr;
+  }
 }
 
 TEST_F(FileLayerTest, TheInstallPathModeFindsNothingAndSaysSo) {
@@ -700,6 +781,45 @@ TEST_F(SurfaceFileLayerTest, SurfacesLoadFromTheFirstPictureArchive) {
   surface.Unlock();
   EXPECT_EQ(app.LoadSurface("..\\shared.bmp", &surface), 0);
   EXPECT_EQ(surface.GetSurface(), nullptr);
+}
+
+TEST_F(SurfaceFileLayerTest, TheSystemButtonsLoadAgainForTheWindowType) {
+  // The two variants' parts pictures differ in width, so the surface tells which was read.
+  ASSERT_TRUE(m_files.WriteArchive("system.arc", {{"choices_parts.bmp", Picture({1, 2, 3})},
+                                                  {"h_choices_parts.bmp", picture_test::Bmp24(3, 1, [](int, int) {
+                                                     return Rgb{4, 5, 6};
+                                                   })}}));
+  ASSERT_TRUE(m_files.WriteArchive("sys.arc", {{"system1.lib", GameRun::Scrambled("buttons\r\n")},
+                                               {"system1-2.lib", GameRun::Scrambled("buttons 2\r\n")}}));
+  m_files.CompleteArchives();
+  CGameApp app;
+  ASSERT_EQ(GameArchiveFixture::OpenAll(app), 1);
+  StartDisplay(8888);
+  CDirectDrawManager& manager = GetDirectDrawManager();
+  CDirectDrawSurface* parts = app.GetGameMain().GetSurface(CGameMain::kChoicePartsSurface);
+  ASSERT_NE(parts, nullptr);
+  const int before = manager.GetSurfaceCount();
+  struct Step {
+    int windowType, width;
+  } steps[] = {{0, 2}, {1, 3}, {1, 3}, {0, 2}};
+  for (const Step& s : steps) {
+    app.GetGameMain().SetWindowType(s.windowType);
+    app.LoadSystemButtons();
+    EXPECT_EQ(parts->GetWidth(), s.width) << s.windowType;
+    EXPECT_EQ(app.GetSystemButtons().IsLoaded(), 1) << s.windowType;
+    // The old picture gave its place up: one registered surface, however often it is read.
+    EXPECT_EQ(manager.GetSurfaceCount(), before + 1) << s.windowType;
+    EXPECT_EQ(manager.IsRegistered(parts), 1);
+  }
+  EXPECT_TRUE(platform::test::TakeMessageBoxes().empty());
+  // Without the variant's table the box names it.
+  ASSERT_TRUE(m_files.WriteArchive("sys.arc", {{"system1.lib", GameRun::Scrambled("buttons\r\n")}}));
+  ASSERT_EQ(GameArchiveFixture::OpenAll(app), 1);
+  app.GetGameMain().SetWindowType(1);
+  app.LoadSystemButtons();
+  auto boxes = platform::test::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, Sj(u8"system1-2.lib がありません。"_sj));
 }
 
 TEST_F(SurfaceFileLayerTest, GreyFilterInEveryPixelFormat) {

@@ -32,6 +32,19 @@ struct StringVariable {
   char value[kValueSize];
 };
 
+// Save files and the system data keep these records at exactly these sizes and offsets; the
+// records themselves must match, so that a record read from a file and one built here agree.
+static_assert(sizeof(int) == 4, "the stored integers are 32 bits");
+static_assert(sizeof(NumberVariable) == 48, "a stored number variable is 48 bytes");
+static_assert(offsetof(NumberVariable, row) == 0 && offsetof(NumberVariable, name) == 4 &&
+                  offsetof(NumberVariable, value) == 36 && offsetof(NumberVariable, minimum) == 40 &&
+                  offsetof(NumberVariable, maximum) == 44,
+              "the number variable's fields lie where the stored record has them");
+static_assert(sizeof(StringVariable) == 292, "a stored string variable is 292 bytes");
+static_assert(offsetof(StringVariable, row) == 0 && offsetof(StringVariable, name) == 4 &&
+                  offsetof(StringVariable, value) == 36,
+              "the string variable's fields lie where the stored record has them");
+
 class CVariableManager : public CTextParser {
  public:
   enum Kind { kNumber = 0, kString = 1 };

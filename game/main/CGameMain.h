@@ -98,7 +98,9 @@ class CGameMain : public CGameTask {
   int StartDemo(int number, const char* script, const char* label);
   int EndDemo();
   int IsDemoPending() const { return m_demoPending; }
+  // The message-window type (the script's WinType command): 0 at start.
   int GetWindowType() const { return m_windowType; }
+  void SetWindowType(int type) { m_windowType = type; }
   CDirectDrawSurface* GetSurface(int n);
 
   int SetLeftClick(int press);

@@ -68,6 +68,19 @@ std::string TranslatePath(std::string_view name) {
   return out;
 }
 
+std::string ShownPath(std::string_view cp932Name) {
+  std::string out(cp932Name);
+  for (size_t i = 0; i < out.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (cp932::IsLeadByte(c) && i + 1 < out.size()) {
+      ++i;
+    } else if (c == '\\') {
+      out[i] = '/';
+    }
+  }
+  return out;
+}
+
 std::string ResolvePath(std::string_view cp932Name) {
   std::string path = TranslatePath(cp932Name);
   if (path.empty() || Exists(path)) return path;

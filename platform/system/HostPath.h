@@ -16,4 +16,8 @@ std::string TranslatePath(std::string_view cp932Name);
 // kept as written, so a file about to be created keeps its given name.
 std::string ResolvePath(std::string_view cp932Name);
 
+// The name as the player knows it from the host, for texts shown to them (message boxes, log
+// lines): still CP932, with every "\" separator as "/". A 0x5C trail byte stays.
+std::string ShownPath(std::string_view cp932Name);
+
 }  // namespace platform

@@ -25,6 +25,19 @@ TEST(HostPath, SeparatorsAndDoubleByteCharacters) {
   for (const Case& c : cases) EXPECT_EQ(platform::TranslatePath(c.in), c.out) << c.in;
 }
 
+TEST(HostPath, ShownPathsKeepTheirCodePage) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"\\home\\player\\game\\msg.arc", "/home/player/game/msg.arc"},
+      {u8"\\遊び\\表\\"_sj, u8"/遊び/表/"_sj},  // 表 ends in 0x5C: its trail byte stays
+      {"a/b\\c", "a/b/c"},
+      {"x\x83", "x\x83"},  // a lone lead byte at the end is kept as it is
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::ShownPath(c.in), c.out) << c.in;
+}
+
 TEST(HostPath, MissingNamesFindTheirCaseInsensitiveTwins) {
   fs::path root = fs::temp_directory_path() / "hostpath-case";
   fs::remove_all(root);

@@ -12,6 +12,24 @@ class CYesNoManager : public CGameTask {
  public:
   static constexpr DWORD kPriority = 0xB0000000u;
 
+  // The question types, by what each asks; types 4 and 8 are asked by nothing. The key list
+  // is no question: a full-screen picture the dialog shows until it is dismissed.
+  enum QuestionType {
+    kQuestionQuit = 0,
+    kQuestionQuitReplay = 1,  // quitting in scene replay or the music room
+    kQuestionTitle = 2,
+    kQuestionTitleReplay = 3,  // returning to the title from scene replay
+    kQuestionLoad = 5,
+    kQuestionSaveEmpty = 6,  // saving into an empty slot
+    kQuestionOverwrite = 7,  // saving over a save
+    kQuestionTarot = 9,      // drawing a tarot card
+    kQuestionQuickSave = 10,
+    kQuestionQuickLoad = 11,
+    kQuestionLastChoice = 12,   // going back to the last choice
+    kQuestionResetConfig = 13,  // the configuration back to its defaults
+    kQuestionKeyList = 14,
+  };
+
   CYesNoManager() { SetNames("CYesNoManager", u8"CYesNoManager::【YESNOを管理】"_sj); }
 
   // 1: answered (yes) at once.

@@ -507,13 +507,13 @@ TEST_F(InputTest, ViewersAreShownAndHiddenByTheirCommandsAndMenus) {
       app.WndProc(app.GetHwnd(), WM_COMMAND, c.menu, 0);
       EXPECT_EQ(c.visible(), 0) << c.menu;
     }
-    // The path box shows the base folder.
+    // The path box shows the base folder, as the host names it (the current folder).
     platform::test::TakeMessageBoxes();
     app.WndProc(app.GetHwnd(), WM_COMMAND, CGameApp::kMenuPath, 0);
     auto boxes = platform::test::TakeMessageBoxes();
     EXPECT_EQ(boxes.size(), 1u);
     for (const auto& box : boxes) {
-      EXPECT_EQ(box.text, app.GetBaseFolder());
+      EXPECT_EQ(box.text, std::filesystem::current_path().string() + "/");
       EXPECT_EQ(box.caption, Sj(u8"パス"_sj));
     }
     return false;

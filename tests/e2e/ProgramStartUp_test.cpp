@@ -22,13 +22,8 @@ class ProgramStartUpTest : public ProgramFolderTest {
  protected:
   fs::path Game() const { return GameFolder(); }
   // The start-up folder as the program names it: "\" separators and a "\" at the end.
-  std::string BaseFolder() const {
-    std::string path = Game().string();
-    for (char& c : path) {
-      if (c == '/') c = '\\';
-    }
-    return path + "\\";
-  }
+  // The base folder as the player's texts show it: the host's own form.
+  std::string BaseFolder() const { return Game().string() + "/"; }
   std::string ErrorLog() const {
     std::ifstream in(Game() / "GameErrorLog.txt", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -112,7 +112,8 @@ TEST_F(StartUpTest, MissingOrUnreadableArchivesStopStartUpBeforeAnyFrame) {
       ASSERT_EQ(run.Run(), 1);
       EXPECT_EQ(run.Frames(), 0) << c.heading;
       std::string expected = c.heading;
-      for (const std::string& name : c.listed) expected += bullet + run.App().GetBaseFolder() + name;
+      // Each path as the host names it.
+      for (const std::string& name : c.listed) expected += bullet + files.HostPath(name).string();
       auto boxes = platform::test::TakeMessageBoxes();
       ASSERT_EQ(boxes.size(), 1u) << expected;
       EXPECT_EQ(boxes[0].text, expected);

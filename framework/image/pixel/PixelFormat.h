@@ -75,6 +75,14 @@ struct Format16 {
            (static_cast<uint32_t>(g & 0xFF) >> (8 - GreenBits)) << 5 | (static_cast<uint32_t>(b & 0xFF) >> 3);
   }
   static uint32_t Grey(int v);
+  // The integer average of red, green and blue, each widened to 8 bits by shifting alone
+  // (31 becomes 248, not 255).
+  static int ChannelAverage(const BYTE* p) {
+    uint32_t v = Load16(p);
+    uint32_t sum = 0;
+    for (int c = 0; c < 3; ++c) sum += ((v & kMasks[c]) >> kShifts[c]) << (c == 1 ? 8 - GreenBits : 3);
+    return static_cast<int>(sum / 3);
+  }
 };
 
 using Format565 = Format16<565, 0xF800, 0x07E0, 11, 6, 0x07E0, 0xFFFF>;
@@ -117,6 +125,8 @@ struct FormatBytes {
            static_cast<uint32_t>(b & 0xFF);
   }
   static uint32_t Grey(int v) { return static_cast<uint32_t>(v & 0xFF) * 0x010101u; }
+  // The integer average of red, green and blue; the fourth byte of 8888 does not count.
+  static int ChannelAverage(const BYTE* p) { return (p[0] + p[1] + p[2]) / 3; }
 };
 
 using Format888 = FormatBytes<888, 3, false>;

@@ -101,6 +101,9 @@ bool FillRect(int code, const PixelView& v, int x, int y, int w, int h, int r, i
 // alpha 0..255.
 bool FillRectAlpha(int code, const PixelView& v, int x, int y, int w, int h, int alpha, int r, int g, int b);
 bool Negate(int code, const PixelView& v);
+// Every pixel becomes the grey of its channels' average (ChannelAverage); the fourth byte of
+// 8888 becomes 0.
+bool GreyAverage(int code, const PixelView& v);
 // A line already clipped to the picture; intensity 0..255; pixels whose byte in `mask` stops
 // lines by `rule` are left.
 bool DrawLine(int code, const PixelView& v, int x1, int y1, int x2, int y2, int intensity, const CAlphaPlane* mask,

@@ -71,6 +71,14 @@ void NegateAll(const PixelView& v) {
   }
 }
 
+template <typename F>
+void GreyAll(const PixelView& v) {
+  for (int y = 0; y < v.height; ++y) {
+    BYTE* p = v.Row(y);
+    for (int i = 0; i < v.width; ++i, p += F::kBytesPerPixel) F::Store(p, F::Grey(F::ChannelAverage(p)));
+  }
+}
+
 // A pixel of the line lightened toward white by v.
 template <typename F>
 void Lighten(BYTE* p, int v) {
@@ -214,6 +222,10 @@ bool FillRectAlpha(int code, const PixelView& v, int x, int y, int w, int h, int
 
 bool Negate(int code, const PixelView& v) {
   return pixel::WithFormat(code, [&](auto f) { NegateAll<decltype(f)>(v); });
+}
+
+bool GreyAverage(int code, const PixelView& v) {
+  return pixel::WithFormat(code, [&](auto f) { GreyAll<decltype(f)>(v); });
 }
 
 bool DrawLine(int code, const PixelView& v, int x1, int y1, int x2, int y2, int intensity, const CAlphaPlane* mask,
