@@ -47,8 +47,11 @@ class CGameAppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // A folder of each test's own: ctest runs tests side by side, and the locks are real.
-    m_runtime = fs::temp_directory_path() /
-                (std::string("cgameapp-runtime-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // Inside the test program's own runtime folder, so that the same test of another build
+    // tree running at the same time does not share it either.
+    static const fs::path base = std::getenv("XDG_RUNTIME_DIR") ? fs::path(std::getenv("XDG_RUNTIME_DIR"))
+                                                                 : fs::temp_directory_path();
+    m_runtime = base / (std::string("cgameapp-runtime-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(m_runtime);
     setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
     platform::test::Enable();
