@@ -42,16 +42,17 @@ def _count(text, constant):
 
 
 def _table(text, table, keys):
-    """The rows of one archive table of ArchiveSet.h, one archive a line."""
-    match = re.search(r"inline constexpr Archive " + table + r"\[\w+\] = \{\n(.*?)\n\};", text, re.S)
+    """The rows of one archive table of ArchiveSet.h, in its order."""
+    match = re.search(r"inline constexpr Archive " + table + r"\[\w+\] = \{(.*?)\};", text, re.S)
     if not match:
         _fail(f"no table {table} in ArchiveSet.h")
+    row = re.compile(r'\{"([^"]+)", archive_keys::(\w+), (true|false)\}')
+    body = match.group(1)
+    leftover = row.sub("", body).replace(",", "").split()
+    if leftover:
+        _fail(f"{table}: cannot read {' '.join(leftover)!r}")
     rows = []
-    for line in match.group(1).splitlines():
-        row = re.fullmatch(r'\s*\{"([^"]+)", archive_keys::(\w+), (true|false)\},', line)
-        if not row:
-            _fail(f"{table}: cannot read the line {line.strip()!r}")
-        name, key, opened = row.groups()
+    for name, key, opened in row.findall(body):
         if key not in keys:
             _fail(f"{table}: {name} names {key}, which ArchiveKeys.h does not have")
         rows.append(Archive(name, keys[key], opened == "true"))

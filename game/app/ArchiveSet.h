@@ -1,8 +1,8 @@
 // The game's archives: the file names the program looks for in its base folder, in the
 // program's order, and the directory key each is written with. The program takes its tables
-// from here, and the sample game's build and check scripts read this header (one archive a
-// line, as below, with the key named by its constant of ArchiveKeys.h), so none of them repeats
-// a name or a key.
+// from here, and the sample game's build and check scripts read this header (each archive as
+// {"name", archive_keys::<constant of ArchiveKeys.h>, opened}), so none of them repeats a name
+// or a key.
 #pragma once
 
 #include <array>
@@ -22,10 +22,8 @@ struct Archive {
 // The five main archives, in the order of the archive index (CGameApp::ArchiveIndex).
 inline constexpr int kMainArchiveCount = 5;
 inline constexpr Archive kMainArchives[kMainArchiveCount] = {
-    {"msg.arc", archive_keys::kArchiveKey, true},
-    {"gra.arc", archive_keys::kArchiveKey, false},
-    {"snd.arc", archive_keys::kArchiveKey, false},
-    {"dat.arc", archive_keys::kArchiveKey, true},
+    {"msg.arc", archive_keys::kArchiveKey, true},       {"gra.arc", archive_keys::kArchiveKey, false},
+    {"snd.arc", archive_keys::kArchiveKey, false},      {"dat.arc", archive_keys::kArchiveKey, true},
     {"sys.arc", archive_keys::kLayoutArchiveKey, true},
 };
 
@@ -34,14 +32,10 @@ inline constexpr Archive kMainArchives[kMainArchiveCount] = {
 inline constexpr int kContentArchiveCount = 9;
 inline constexpr int kPictureArchiveCount = 6;
 inline constexpr Archive kContentArchives[kContentArchiveCount] = {
-    {"system.arc", archive_keys::kArchiveKey, true},
-    {"effect.arc", archive_keys::kArchiveKey, true},
-    {"ev1.arc", archive_keys::kArchiveKey, true},
-    {"ev2.arc", archive_keys::kArchiveKey, true},
-    {"std.arc", archive_keys::kArchiveKey, true},
-    {"bg.arc", archive_keys::kArchiveKey, true},
-    {"bgm.arc", archive_keys::kArchiveKey, true},
-    {"se.arc", archive_keys::kArchiveKey, true},
+    {"system.arc", archive_keys::kArchiveKey, true}, {"effect.arc", archive_keys::kArchiveKey, true},
+    {"ev1.arc", archive_keys::kArchiveKey, true},    {"ev2.arc", archive_keys::kArchiveKey, true},
+    {"std.arc", archive_keys::kArchiveKey, true},    {"bg.arc", archive_keys::kArchiveKey, true},
+    {"bgm.arc", archive_keys::kArchiveKey, true},    {"se.arc", archive_keys::kArchiveKey, true},
     {"vo.arc", archive_keys::kArchiveKey, true},
 };
 
