@@ -1,14 +1,23 @@
 # Builds the sample data folder twice, each time from nothing into its own folder, and
-# compares the two byte for byte: the twelve archives and every movie.
-# Called with -DPYTHON=... -DBUILD_SCRIPT=... -DARCPACK=... -DLIBSCRAMBLE=... -DWORK=<scratch folder>;
+# compares the two byte for byte: every archive the program opens and every movie.
+# Called with -DPYTHON=... -DSOURCE_ROOT=... -DARCPACK=... -DLIBSCRAMBLE=... -DWORK=<scratch folder>;
 # the first build stays in WORK/first for the checks that follow.
 cmake_minimum_required(VERSION 3.25)
-set(archives msg.arc dat.arc sys.arc system.arc effect.arc ev1.arc ev2.arc std.arc bg.arc bgm.arc se.arc vo.arc)
+
+# The archives the program opens, as the package reads them from the program's headers.
+execute_process(COMMAND ${PYTHON} -B -m sample.archive_set WORKING_DIRECTORY ${SOURCE_ROOT}
+                RESULT_VARIABLE failed OUTPUT_VARIABLE archives ERROR_VARIABLE err)
+if(failed OR NOT archives)
+  message(FATAL_ERROR "the archive names could not be read (${failed}):\n${err}")
+endif()
+string(STRIP "${archives}" archives)
+string(REPLACE "\n" ";" archives "${archives}")
 
 foreach(run first second)
   file(REMOVE_RECURSE ${WORK}/${run} ${WORK}/${run}-work)
-  execute_process(COMMAND ${PYTHON} ${BUILD_SCRIPT} --arcpack ${ARCPACK} --libscramble ${LIBSCRAMBLE}
+  execute_process(COMMAND ${PYTHON} -B -m sample.build_sample --arcpack ${ARCPACK} --libscramble ${LIBSCRAMBLE}
                           --out ${WORK}/${run} --work ${WORK}/${run}-work
+                  WORKING_DIRECTORY ${SOURCE_ROOT}
                   RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(failed)
     message(FATAL_ERROR "the ${run} build of the sample data failed (${failed}):\n${out}${err}")

@@ -1,7 +1,6 @@
-#!/usr/bin/python3
 """Builds the sample game's data folder from the sources of this folder.
 
-Usage: build_sample.py --arcpack PATH --libscramble PATH --out DATA_FOLDER --work SCRATCH
+Usage (from the source root): python3 -B -m sample.build_sample --arcpack PATH --libscramble PATH --out DATA_FOLDER --work SCRATCH
 
 The data folder receives the twelve archives the program opens (written with the
 project's arcpack and the game's keys) and the movie folder; save/ and sys/, which the
@@ -19,47 +18,28 @@ import argparse
 import concurrent.futures
 import os
 import pathlib
-import re
 import shutil
 import subprocess
-import sys
 
-# The recipes are imported from the source tree; their compiled copies are not left there.
-sys.dont_write_bytecode = True
+from . import archive_set
+
 HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE / "art"))
-sys.path.insert(0, str(HERE / "sound"))
-sys.path.insert(0, str(HERE / "movie"))
 
-# The archives, in the program's order, with the directory key of each (the program's
-# ArchiveKeys.h) and whether its members are LZSS-compressed. The text archives are small
-# and compress well; the picture and sound archives are stored plain, which keeps the build
-# quick (sounds are compressed already).
-ARCHIVE_KEY = "Crow"
-LAYOUT_ARCHIVE_KEY = "Quill"
-ARCHIVES = {
-    "msg.arc": (ARCHIVE_KEY, True),
-    "dat.arc": (ARCHIVE_KEY, True),
-    "sys.arc": (LAYOUT_ARCHIVE_KEY, True),
-    "system.arc": (ARCHIVE_KEY, False),
-    "effect.arc": (ARCHIVE_KEY, False),
-    "ev1.arc": (ARCHIVE_KEY, False),
-    "ev2.arc": (ARCHIVE_KEY, False),
-    "std.arc": (ARCHIVE_KEY, False),
-    "bg.arc": (ARCHIVE_KEY, False),
-    "bgm.arc": (ARCHIVE_KEY, False),
-    "se.arc": (ARCHIVE_KEY, False),
-    "vo.arc": (ARCHIVE_KEY, False),
-}
+# The archives the program opens, in its order, with their keys (from the program's headers).
+ARCHIVES = archive_set.load().opened()
+# Whose members are LZSS-compressed: the text archives are small and compress well; the
+# picture and sound archives are stored plain, which keeps the build quick (sounds are
+# compressed already).
+LZSS_ARCHIVES = {"msg.arc", "dat.arc", "sys.arc"}
 TEXT_ARCHIVES = {"msg": "msg.arc", "dat": "dat.arc", "sys": "sys.arc"}
 
 
-def check_keys():
-    """The keys above must be the program's: read them from its header."""
-    header = (HERE.parent / "game" / "app" / "ArchiveKeys.h").read_text(encoding="utf-8")
-    keys = dict(re.findall(r'(kArchiveKey|kLayoutArchiveKey) = "([^"]*)"', header))
-    if keys.get("kArchiveKey") != ARCHIVE_KEY or keys.get("kLayoutArchiveKey") != LAYOUT_ARCHIVE_KEY:
-        raise SystemExit(f"build_sample.py: the archive keys differ from game/app/ArchiveKeys.h: {keys}")
+def check_archives():
+    """The sample's own archive choices name only archives the program opens."""
+    names = {archive.name for archive in ARCHIVES}
+    unknown = (LZSS_ARCHIVES | set(TEXT_ARCHIVES.values())) - names
+    if unknown:
+        raise SystemExit(f"build_sample.py: the program opens no {sorted(unknown)}")
 
 
 def to_cp932(source):
@@ -93,14 +73,13 @@ def stage_texts(stage, libscramble):
 
 def paint_picture(index, sample):
     """Runs picture recipe `index` (in a worker process) and answers its file's bytes."""
-    import paint
-    import pictures
+    from .art import paint, pictures
     archive, name, recipe = pictures.RECIPES[index]
     return archive, name, paint.encode(recipe({"sample": sample}), name)
 
 
 def stage_pictures(stage, workers):
-    import pictures
+    from .art import pictures
     count = len(pictures.RECIPES)
     with concurrent.futures.ProcessPoolExecutor(max_workers=workers) as pool:
         for archive, name, data in pool.map(paint_picture, range(count), [str(HERE)] * count):
@@ -108,7 +87,7 @@ def stage_pictures(stage, workers):
 
 
 def stage_sounds(stage, scratch, workers):
-    import sounds
+    from .sound import sounds
     work = scratch / "sound"
     work.mkdir()
     jobs = sounds.jobs()
@@ -121,11 +100,12 @@ def stage_sounds(stage, scratch, workers):
 
 
 def pack(stage, out, arcpack):
-    for archive, (key, lzss) in ARCHIVES.items():
-        command = [arcpack, "--key", key]
-        if lzss:
+    for archive in ARCHIVES:
+        command = [arcpack, "--key", archive.key]
+        if archive.name in LZSS_ARCHIVES:
             command.append("--lzss")
-        subprocess.run(command + [str(stage / archive), str(out / archive)], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(command + [str(stage / archive.name), str(out / archive.name)], check=True,
+                       stdout=subprocess.DEVNULL)
 
 
 def require(program):
@@ -143,21 +123,21 @@ def main():
     args = parser.parse_args()
     for program in ("sox", "oggenc", "espeak-ng", "ffmpeg"):
         require(program)
-    check_keys()
+    check_archives()
 
     scratch = args.work
     if scratch.exists():
         shutil.rmtree(scratch)
     stage = scratch / "stage"
     for archive in ARCHIVES:
-        (stage / archive).mkdir(parents=True)
+        (stage / archive.name).mkdir(parents=True)
     movie_stage = scratch / "movie"
     movie_stage.mkdir()
 
     stage_texts(stage, args.libscramble)
     stage_pictures(stage, args.jobs)
     stage_sounds(stage, scratch, args.jobs)
-    import movie
+    from .movie import movie
     movie.make(movie_stage, scratch)
 
     args.out.mkdir(parents=True, exist_ok=True)

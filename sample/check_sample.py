@@ -1,10 +1,9 @@
-#!/usr/bin/python3
 """Checks a built sample data folder the way the program will read it.
 
-Usage: check_sample.py --arctool PATH --libscramble PATH --data DATA_FOLDER --work SCRATCH
+Usage (from the source root): python3 -B -m sample.check_sample --arctool PATH --libscramble PATH --data DATA_FOLDER --work SCRATCH
 
-The archives are listed and unpacked with arctool, which reads them with the game's own
-archive reader and keys; the layout tables are unscrambled with libscramble. Then:
+The archives (their names and keys read from the program's headers) are listed and unpacked
+with arctool, which reads them with the game's own archive reader; the layout tables are unscrambled with libscramble. Then:
 - every archive opens and every member can be read;
 - each archive holds the files that start-up, the title and the yes/no dialog read;
 - every table and script is CP932 text whose lines all end in CR LF;
@@ -26,12 +25,12 @@ import struct
 import subprocess
 import sys
 
-KEYS = {"sys.arc": "Quill"}
-DEFAULT_KEY = "Crow"
-ARCHIVES = ["msg.arc", "dat.arc", "sys.arc", "system.arc", "effect.arc", "ev1.arc", "ev2.arc", "std.arc", "bg.arc",
-            "bgm.arc", "se.arc", "vo.arc"]
-PICTURE_ARCHIVES = ["system.arc", "effect.arc", "ev1.arc", "ev2.arc", "std.arc", "bg.arc"]
-SOUND_ARCHIVES = ["bgm.arc", "se.arc", "vo.arc"]
+from . import archive_set
+
+SET = archive_set.load()
+ARCHIVES = [archive.name for archive in SET.opened()]
+PICTURE_ARCHIVES = SET.picture_archives()
+SOUND_ARCHIVES = SET.sound_archives()
 
 # What each archive must hold for start-up, the title sequence and the yes/no dialog, and
 # for the first game screen.
@@ -184,16 +183,16 @@ class Sample:
     def open_archives(self):
         for archive in ARCHIVES:
             path = self.args.data / archive
-            key = KEYS.get(archive, DEFAULT_KEY)
-            members = list_archive(self.args.arctool, path, key) if path.exists() else None
+            members = list_archive(self.args.arctool, path, SET.key(archive)) if path.exists() else None
             if not self.report.check(members is not None, f"{archive} opens with its key"):
                 members = {}
             bad = [name for name, state in members.items() if state != "ok"]
             self.report.check(not bad, f"{archive}: every member can be read ({bad})")
             self.members[archive] = members
-        for archive in ["msg.arc", "dat.arc", "sys.arc"] + PICTURE_ARCHIVES:
+        # Every archive but the sound ones, whose members are only looked up by name.
+        for archive in [name for name in ARCHIVES if name not in SOUND_ARCHIVES]:
             folder = self.args.work / archive
-            result = arctool(self.args.arctool, "unpack", "--key", KEYS.get(archive, DEFAULT_KEY),
+            result = arctool(self.args.arctool, "unpack", "--key", SET.key(archive),
                              str(self.args.data / archive), str(folder))
             self.report.check(result.returncode == 0, f"{archive} unpacks: {result.stderr.strip()}")
             self.folders[archive] = folder

@@ -22,6 +22,7 @@
 #include "framework/app/CQBLApp.h"
 #include "framework/archive/CArchiveFile.h"
 #include "framework/sound/CSoundManager.h"
+#include "game/app/ArchiveSet.h"
 #include "game/app/CErrorLog.h"
 #include "platform/system/FileInfo.h"
 
@@ -61,14 +62,13 @@ class CGameApp : public CQBLApp {
     kDataArchive = 3,     // dat.arc
     kLayoutArchive = 4,   // sys.arc
   };
-  static constexpr int kMainArchiveCount = 5;
-  static constexpr const char* kMainArchiveNames[kMainArchiveCount] = {"msg.arc", "gra.arc", "snd.arc", "dat.arc",
-                                                                       "sys.arc"};
+  // The archives' names and keys are kept in ArchiveSet.h, which the sample game reads too.
+  static constexpr int kMainArchiveCount = archive_set::kMainArchiveCount;
+  static constexpr const auto& kMainArchiveNames = archive_set::kMainArchiveNames;
   // Looked up in this order: the first six hold pictures, the last three sounds.
-  static constexpr int kContentArchiveCount = 9;
-  static constexpr int kPictureArchiveCount = 6;
-  static constexpr const char* kContentArchiveNames[kContentArchiveCount] = {
-      "system.arc", "effect.arc", "ev1.arc", "ev2.arc", "std.arc", "bg.arc", "bgm.arc", "se.arc", "vo.arc"};
+  static constexpr int kContentArchiveCount = archive_set::kContentArchiveCount;
+  static constexpr int kPictureArchiveCount = archive_set::kPictureArchiveCount;
+  static constexpr const auto& kContentArchiveNames = archive_set::kContentArchiveNames;
   // The largest file the layer reads into memory: sizes come from the archives' directories.
   static constexpr DWORD kMaxBufferSize = 128u << 20;
   // Registry values of the install-path mode are at most this long, their NUL included.

@@ -5,7 +5,7 @@ transparent around her, standing on the bottom edge (the script places her with 
 
 from PIL import Image
 
-from paint import Canvas, mix, with_alpha
+from .paint import Canvas, mix, with_alpha
 
 FIGURE_SIZE = (360, 560)
 SKIN = (252, 226, 210)

@@ -12,9 +12,8 @@ import pathlib
 
 from PIL import Image
 
-import figures
-import scenery
-from paint import (CREAM, GOLD, GREY, INDIGO, INK, LAVENDER, NAVY, ROSE, Canvas, gradient, mix, radial, soften, text,
+from . import figures, scenery
+from .paint import (CREAM, GOLD, GREY, INDIGO, INK, LAVENDER, NAVY, ROSE, Canvas, gradient, mix, radial, soften, text,
                    with_alpha)
 
 SCREEN = (800, 600)

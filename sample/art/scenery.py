@@ -8,7 +8,7 @@ import random
 
 from PIL import Image
 
-from paint import CREAM, INK, SKY, Canvas, gradient, layer, mix, radial, soften, with_alpha
+from .paint import CREAM, INK, SKY, Canvas, gradient, layer, mix, radial, soften, with_alpha
 
 SIZE = (800, 600)
 

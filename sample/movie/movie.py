@@ -9,9 +9,8 @@ every build.
 
 import subprocess
 
-import figures
-import scenery
-from paint import CREAM, GOLD, INK, with_alpha, text
+from ..art import figures, scenery
+from ..art.paint import CREAM, GOLD, INK, with_alpha, text
 
 SECONDS = 6
 FPS = 30

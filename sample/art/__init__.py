@@ -1,0 +1,1 @@
+"""The picture recipes of the sample game (Pillow)."""

@@ -1,0 +1,1 @@
+"""The opening movie of the sample game (ffmpeg)."""

@@ -1,0 +1,1 @@
+"""The sound recipes of the sample game (sox, espeak-ng, oggenc)."""
