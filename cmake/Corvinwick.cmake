@@ -25,8 +25,14 @@ if(CORVINWICK_TESTS)
   target_link_libraries(corvinwick_test_main PUBLIC GTest::gtest)
 endif()
 
+# The header that turns the C library's machine calls into compile errors in the production
+# code above the platform (see the header). It is given to each production source of a library
+# built with FORBID_CALLS as a source option, so that it comes after every option of the target
+# and of its dependencies, and test programs (separate targets) never see it.
+set(CORVINWICK_FORBIDDEN_CALLS_HEADER ${CMAKE_SOURCE_DIR}/cmake/ForbiddenCalls.h)
+
 # corvinwick_library(NAME [DIRS folder...] [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...]
-#                    [TESTING_DEPS ...] [EXCLUDE regex...]):
+#                    [TESTING_DEPS ...] [EXCLUDE regex...] [FORBID_CALLS]):
 # one static library from every .cpp of the folders (paths from the source root; the current
 # folder when DIRS is not given) and their subfolders, and one test program from the *_test.cpp
 # files. The test support of the folders' testing/ subfolders is no part of the library: it
@@ -34,7 +40,7 @@ endif()
 # program links, and which benchmarks and fuzz targets may link; production code never does.
 # EXCLUDE matches paths relative to their folder.
 function(corvinwick_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;PRIVATE_DEPS;TEST_DEPS;TESTING_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "FORBID_CALLS" "" "DIRS;DEPS;PRIVATE_DEPS;TEST_DEPS;TESTING_DEPS;EXCLUDE" ${ARGN})
   set(dirs)
   if(ARG_DIRS)
     foreach(dir IN LISTS ARG_DIRS)
@@ -75,6 +81,9 @@ function(corvinwick_library name)
   if(lib_sources)
     add_library(${name} STATIC ${lib_sources})
     target_link_libraries(${name} PUBLIC corvinwick_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    if(ARG_FORBID_CALLS)
+      set_property(SOURCE ${lib_sources} APPEND PROPERTY COMPILE_OPTIONS -include ${CORVINWICK_FORBIDDEN_CALLS_HEADER})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE corvinwick_options ${ARG_DEPS})
