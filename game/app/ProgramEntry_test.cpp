@@ -2,30 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "game/app/CGameApp.h"
 #include "game/testing/GameArchiveFixture.h"
+#include "game/testing/TestRuntimeFolder.h"
 #include "platform/base/Cp932.h"
 #include "platform/base/TestMode.h"
 #include "platform/window/Window.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 std::string Sj(const char* text) { return text; }
 
 class ProgramEntryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The instance locks are real: a runtime folder of each test's own.
-    m_runtime = fs::temp_directory_path() /
-                (std::string("programentry-runtime-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(m_runtime);
-    setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
     platform::test::Enable();
     platform::test::TakeMessageBoxes();
   }
@@ -37,9 +29,8 @@ class ProgramEntryTest : public ::testing::Test {
     }
     SetApp(nullptr);
     platform::test::Enable(false);
-    fs::remove_all(m_runtime);
   }
-  fs::path m_runtime;
+  TestRuntimeFolder m_runtime;
 };
 
 // What the application looks like once the frame loop is reached; the loop itself ends at once.

@@ -1,0 +1,40 @@
+// Test support: a runtime folder of the running test's own, where the instance locks (real
+// lock files) are made: ctest runs tests side by side, each in a process of its own.
+// XDG_RUNTIME_DIR names it while the object lives, and names what it named before afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+class TestRuntimeFolder {
+ public:
+  TestRuntimeFolder() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test ? std::string(test->test_suite_name()) + "-" + test->name() : "no-test";
+    m_path = std::filesystem::temp_directory_path() / ("runtime-" + name);
+    std::filesystem::create_directories(m_path);
+    if (const char* previous = std::getenv("XDG_RUNTIME_DIR")) m_previous = previous;
+    setenv("XDG_RUNTIME_DIR", m_path.c_str(), 1);
+  }
+  ~TestRuntimeFolder() {
+    if (m_previous) {
+      setenv("XDG_RUNTIME_DIR", m_previous->c_str(), 1);
+    } else {
+      unsetenv("XDG_RUNTIME_DIR");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+  }
+  TestRuntimeFolder(const TestRuntimeFolder&) = delete;
+  TestRuntimeFolder& operator=(const TestRuntimeFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return m_path; }
+
+ private:
+  std::filesystem::path m_path;
+  std::optional<std::string> m_previous;
+};
