@@ -1,6 +1,8 @@
 // Test support: a runtime folder of the running test's own, where the instance locks (real
-// lock files) are made: ctest runs tests side by side, each in a process of its own.
-// XDG_RUNTIME_DIR names it while the object lives, and names what it named before afterwards.
+// lock files) are made. Tests run side by side, each in a process of its own, and so do the
+// test runs of other build trees on the same machine: the folder is made new, never shared
+// with another process that runs the same test. XDG_RUNTIME_DIR names it while the object
+// lives, and names what it named before afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 
 class TestRuntimeFolder {
@@ -15,8 +18,10 @@ class TestRuntimeFolder {
   TestRuntimeFolder() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = test ? std::string(test->test_suite_name()) + "-" + test->name() : "no-test";
-    m_path = std::filesystem::temp_directory_path() / ("runtime-" + name);
-    std::filesystem::create_directories(m_path);
+    std::random_device random;
+    do {
+      m_path = std::filesystem::temp_directory_path() / ("runtime-" + name + "-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(m_path));
     if (const char* previous = std::getenv("XDG_RUNTIME_DIR")) m_previous = previous;
     setenv("XDG_RUNTIME_DIR", m_path.c_str(), 1);
   }
