@@ -188,8 +188,8 @@ TEST_F(CGameAppTest, FrameLoopRunsBothPhasesUntilTheWindowIsClosed) {
       LoopApp app(&probe);
       ASSERT_EQ(app.CheckSingleInstance(), 1);
       ASSERT_EQ(app.SetArchivePaths(0), 1);
-      CQBLApp::InitAppInfo(nullptr, nullptr, nullptr, 0, 103, 1, 2);
-      EXPECT_EQ(app.CQBLApp::Run(800, 600, 0x800, 0, 0, 1, 1280, 768), 0);
+      InitProgramInfo(nullptr, nullptr, nullptr, 0);
+      EXPECT_EQ(RunGameApp(app), 0);
       EXPECT_EQ(app.IsStartingUp(), 0);
       EXPECT_GE(app.GetFrameCount(), 5u) << road.name;
       EXPECT_LE(app.GetFrameCount(), 8u) << road.name;

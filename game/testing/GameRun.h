@@ -1,5 +1,5 @@
-// Test support: the program's own start-up and frame loop, run in the test mode the way the
-// entry runs them (instance check, archive paths, application information, Run), in the
+// Test support: the program's own start-up and frame loop, run in the test mode through the
+// entry's own start (instance check, archive paths, application information, Run), in the
 // current folder (a GameArchiveFixture's). A probe task, first in every frame's update, hands
 // each frame to the test, which acts there (injects input, calls the game's objects) and
 // checks; when the test's handler answers false the window is destroyed, so the game ends on
@@ -15,6 +15,7 @@
 #include "framework/archive/LayoutTable.h"
 #include "framework/task/CGameTask.h"
 #include "game/app/CGameApp.h"
+#include "game/app/ProgramEntry.h"
 #include "game/data/CKeyConfig.h"
 #include "platform/window/Window.h"
 
@@ -30,11 +31,10 @@ class GameRun {
   GameRun(const GameRun&) = delete;
   GameRun& operator=(const GameRun&) = delete;
 
-  // The entry's sequence; 1 when the frame loop was reached (the instance check passed).
+  // The program's start as the entry makes it; 1 when the frame loop was reached (the instance
+  // check passed).
   int Run() {
-    if (!m_app.CheckSingleInstance() || !m_app.SetArchivePaths(0)) return 0;
-    CQBLApp::InitAppInfo(nullptr, nullptr, nullptr, 0, 103, 1, 2);
-    m_app.CQBLApp::Run(800, 600, 0x800, 0, 0, 1, 1280, 768);
+    if (!RunProgram(m_app, nullptr, nullptr, nullptr, 0)) return 0;
     // The shut-down posts a WM_QUIT that nobody reads; it must not end the next run.
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
