@@ -8,9 +8,13 @@
 
 namespace {
 
-// The byte length of the character at p, 2 for a lead byte with a byte after it.
+// The byte length of the character at p: 2 for a lead byte with a trail byte after it. A lead
+// byte before anything else (a comma, a line end) stands alone, so a damaged character never
+// swallows a field or line boundary.
 size_t CharLength(const unsigned char* p, size_t left) {
-  return left >= 2 && cp932::IsLeadByte(p[0]) ? 2 : 1;
+  if (left < 2 || !cp932::IsLeadByte(p[0])) return 1;
+  unsigned char trail = p[1];
+  return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC) ? 2 : 1;
 }
 
 // Copies bytes [begin, end) into the destination, cut to width - 1 bytes of whole characters.

@@ -3,8 +3,9 @@
 // picture name (a picture file, or the name of a surface of the bank).
 //
 // The text is outside input: lines are cut to 259 bytes and names to their 260-byte field,
-// never splitting a double-byte character (a trail byte equal to "," splits nothing), and at
-// most kMaxFrames lines are taken.
+// never splitting a double-byte character (a trail byte equal to "\" splits nothing, and a
+// lead byte before a comma or a line end is a byte of its own), and at most kMaxFrames lines
+// are taken.
 #pragma once
 
 #include <cstddef>

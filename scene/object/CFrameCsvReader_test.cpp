@@ -56,12 +56,18 @@ TEST(CFrameCsvReader, NamesAndLinesAreCutToTheirFieldsWithoutSplittingACharacter
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(std::string(got[0].name), name);
 
-  // A trail byte equal to a letter never starts a field of its own; a kanji whose trail
-  // byte is 0x5C (a backslash) stays whole.
+  // A kanji whose trail byte is 0x5C (a backslash) stays whole.
   std::string so = Sj(u8"ソ"_sj);
   got = Parse("h\n1,2," + so + ".png\n");
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(std::string(got[0].name), so + ".png");
+
+  // A lead byte before a comma or a line end is a byte of its own: the boundary holds.
+  got = Parse("h\n1,2,a\x81,b\n2,3,c\x81\r\n3,4,d\n");
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(std::string(got[0].name), "a\x81");
+  EXPECT_EQ(std::string(got[1].name), "c\x81");
+  EXPECT_EQ(got[2].duration, 4);
 
   std::string many = "h\n";
   for (int i = 0; i < 1200; ++i) many += "0,1,f.png\n";

@@ -40,8 +40,4 @@ class CMoveManager : public CGameTask {
   // One frame of friction: 0.1 toward zero while the whole part is not zero, and zero once the
   // whole part would be; |v| < 1 is left as it is (1.05 -> 0, 5.3 -> 5.2, 0.5 -> 0.5).
   static double ApplyFriction(double velocity);
-
- private:
-  // Read by nobody; the speed the mover class was written for.
-  int m_frameRate = 30;
 };
