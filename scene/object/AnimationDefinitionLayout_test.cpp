@@ -1,5 +1,6 @@
 // The definition file against bytes placed by hand at the offsets the files use.
 #include "scene/object/AnimationDefinitionLayout.h"
+#include "scene/testing/LayoutBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,7 @@ namespace {
 
 namespace layout = animation_definition_layout;
 
-void Put32(std::vector<BYTE>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<BYTE>(v >> (8 * i));
-}
+using layout_bytes::Put32;
 
 std::vector<BYTE> HandBuilt() {
   std::vector<BYTE> b(1392, 0);

@@ -17,18 +17,8 @@
 namespace {
 
 using object_test::Pixel;
+using object_test::Same;
 
-::testing::AssertionResult Same(CDirectDrawSurface& a, CDirectDrawSurface& b) {
-  for (int y = 0; y < a.GetHeight(); ++y) {
-    for (int x = 0; x < a.GetWidth(); ++x) {
-      if (Pixel(a, x, y) != Pixel(b, x, y)) {
-        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << "): " << std::hex << Pixel(a, x, y)
-                                             << " against " << Pixel(b, x, y);
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 uint32_t Patterned(int x, int y) { return static_cast<uint32_t>((x * 29 + y * 13) & 0xFF) << 16 | (x * 7 + 5) << 8 | (y * 11 + 3); }
 

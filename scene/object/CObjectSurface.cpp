@@ -13,6 +13,7 @@
 #include "scene/object/CFrameCsvReader.h"
 #include "scene/object/CObjectLoader.h"
 #include "scene/object/CSurfaceBank.h"
+#include "scene/object/LittleEndian.h"
 #include "scene/object/ScrollRecordLayout.h"
 
 namespace {
@@ -85,7 +86,7 @@ void Mirror(CDirectDrawSurface& picture) {
   for (int y = 0; y < plane->GetHeight(); ++y) std::reverse(plane->GetRow(y), plane->GetRow(y) + plane->GetWidth());
 }
 
-bool SpeedFits(double v) { return std::isfinite(v) && std::fabs(v) <= scroll_record_layout::kMaxMagnitude; }
+bool SpeedFits(double v) { return le::FiniteWithin(v, scroll_record_layout::kMaxMagnitude); }
 
 // An offset folded once into 0..size: a speed never exceeds a picture's largest side, so one
 // fold brings a wrapped offset back.

@@ -20,26 +20,9 @@
 namespace {
 
 using object_test::Pixel;
+using object_test::Same;
 using Blit = CObjectSurface::Blit;
 
-// Same pixels and the same plane.
-::testing::AssertionResult Same(CDirectDrawSurface& a, CDirectDrawSurface& b) {
-  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) {
-    return ::testing::AssertionFailure() << "sizes differ";
-  }
-  for (int y = 0; y < a.GetHeight(); ++y) {
-    for (int x = 0; x < a.GetWidth(); ++x) {
-      if (Pixel(a, x, y) != Pixel(b, x, y)) {
-        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << "): " << std::hex << Pixel(a, x, y)
-                                             << " against " << Pixel(b, x, y);
-      }
-      if (a.GetAlphaPlane()->GetRow(y)[x] != b.GetAlphaPlane()->GetRow(y)[x]) {
-        return ::testing::AssertionFailure() << "plane (" << x << ", " << y << ")";
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 uint32_t Patterned(int x, int y) { return static_cast<uint32_t>((x * 37 + y * 11) & 0xFF) << 16 | (x * 5 + 3) << 8 | (y * 9 + 1); }
 

@@ -2,6 +2,7 @@
 // host's byte order nor its alignment matters.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -31,5 +32,9 @@ inline void PutF64(BYTE* p, double v) {
   std::memcpy(&bits, &v, sizeof bits);
   for (int i = 0; i < 8; ++i) p[i] = static_cast<BYTE>(bits >> (8 * i));
 }
+
+// A stored double is taken only when it is a number within the limit: the drawing turns such
+// values into pixel positions and blit steps.
+inline bool FiniteWithin(double v, double limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
 
 }  // namespace le

@@ -9,17 +9,12 @@
 #include "scene/object/EyeRecordLayout.h"
 #include "scene/object/FilterRecordLayout.h"
 #include "scene/object/ScrollRecordLayout.h"
+#include "scene/testing/LayoutBytes.h"
 
 namespace {
 
-void Put32(std::vector<BYTE>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<BYTE>(v >> (8 * i));
-}
-void PutDouble(std::vector<BYTE>& b, size_t at, double d) {
-  uint64_t bits;
-  std::memcpy(&bits, &d, 8);
-  for (int i = 0; i < 8; ++i) b[at + i] = static_cast<BYTE>(bits >> (8 * i));
-}
+using layout_bytes::Put32;
+using layout_bytes::PutDouble;
 
 TEST(FilterRecordLayout, SizeAndOffsets) {
   EXPECT_EQ(filter_record_layout::kSize, 284u);

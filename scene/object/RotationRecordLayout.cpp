@@ -1,14 +1,12 @@
 #include "scene/object/RotationRecordLayout.h"
 
-#include <cmath>
-
 #include "scene/object/LittleEndian.h"
 
 namespace rotation_record_layout {
 
 namespace {
 
-bool Fits(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxMagnitude; }
+bool Fits(double v) { return le::FiniteWithin(v, kMaxMagnitude); }
 
 }  // namespace
 

@@ -1,14 +1,12 @@
 #include "scene/object/ScrollRecordLayout.h"
 
-#include <cmath>
-
 #include "scene/object/LittleEndian.h"
 
 namespace scroll_record_layout {
 
 namespace {
 
-bool Fits(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxMagnitude; }
+bool Fits(double v) { return le::FiniteWithin(v, kMaxMagnitude); }
 
 }  // namespace
 

@@ -52,6 +52,25 @@ inline void PaintPlane(CDirectDrawSurface& s, const Plane& plane) {
   }
 }
 
+// Same size, pixels and plane.
+inline ::testing::AssertionResult Same(CDirectDrawSurface& a, CDirectDrawSurface& b) {
+  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) {
+    return ::testing::AssertionFailure() << "sizes differ";
+  }
+  for (int y = 0; y < a.GetHeight(); ++y) {
+    for (int x = 0; x < a.GetWidth(); ++x) {
+      if (Pixel(a, x, y) != Pixel(b, x, y)) {
+        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << "): " << std::hex << Pixel(a, x, y)
+                                             << " against " << Pixel(b, x, y);
+      }
+      if (a.GetAlphaPlane()->GetRow(y)[x] != b.GetAlphaPlane()->GetRow(y)[x]) {
+        return ::testing::AssertionFailure() << "plane (" << x << ", " << y << ")";
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 class MemoryLoader : public CObjectLoader {
  public:
   struct Picture {
