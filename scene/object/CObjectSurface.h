@@ -102,8 +102,6 @@ class CObjectSurface : public CGameTask {
   int GetVariantCount() const { return m_variantCount; }
   const AnimationState& GetEyeState() const { return m_eyeState; }
 
-  int WndProc(HWND, UINT, WPARAM, LPARAM) override { return 0; }
-
  private:
   void ReleaseFrames();
   // Whether the picture (one of this surface's) has a wholly opaque plane, as learnt when it

@@ -14,7 +14,9 @@ namespace {
 
 void PutName(BYTE* out, const char* name) {
   std::memset(out, 0, ImageObjectSave::kNameSize);
-  size_t n = strnlen(name, ImageObjectSave::kNameSize - 1);
+  // The surface's names always end inside their fields; the last byte stays zero regardless.
+  const void* end = std::memchr(name, '\0', ImageObjectSave::kNameSize - 1);
+  size_t n = end ? static_cast<size_t>(static_cast<const char*>(end) - name) : ImageObjectSave::kNameSize - 1;
   std::memcpy(out, name, n);
 }
 
