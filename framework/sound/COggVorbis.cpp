@@ -1,5 +1,7 @@
 #include "framework/sound/COggVorbis.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -160,8 +162,7 @@ int COggVorbis::Read(BYTE* destination, DWORD size, int loop) {
     holes = 0;
     if (!endWithoutSamples && (loop == 1 || m_loopStart != 0)) {
       endWithoutSamples = true;
-      int sought = loop == 1 ? ov_pcm_seek(&m_file, 0) : ov_time_seek(&m_file, m_loopStart * 0.001);
-      if (sought == 0) continue;
+      if (m_open && Restart(loop == 1 ? 0 : m_loopStart) == 0) continue;
     }
     std::memset(destination + filled, 0, size - filled);
     return 99;
@@ -171,7 +172,40 @@ int COggVorbis::Read(BYTE* destination, DWORD size, int loop) {
 
 void COggVorbis::TimeSeek(DWORD milliseconds) {
   CSectionLock lock(m_lock);
-  if (m_open) ov_time_seek(&m_file, milliseconds * 0.001);
+  if (m_open) Restart(milliseconds);
+}
+
+int COggVorbis::Restart(DWORD milliseconds) {
+  const BYTE* image = m_image;
+  DWORD imageSize = m_imageSize;
+  ov_clear(&m_file);
+  m_file = OggVorbis_File{};
+  m_position = 0;
+  ov_callbacks callbacks{fread_memory, fseek_memory, fclose_memory, ftell_memory};
+  if (!image || ov_open_callbacks(this, &m_file, nullptr, 0, callbacks) < 0) {
+    // Nothing is left to clear; closing must not clear the decoder again.
+    m_file = OggVorbis_File{};
+    m_open = 0;
+    m_ownedImage.reset();
+    m_image = nullptr;
+    m_imageSize = 0;
+    m_pcmSize = 0;
+    return -1;
+  }
+  m_image = image;
+  m_imageSize = imageSize;
+  uint64_t skip = static_cast<uint64_t>(milliseconds) * m_format.nSamplesPerSec / 1000 * m_format.nBlockAlign;
+  char scratch[kCarrySize];
+  int holes = 0;
+  while (skip > 0) {
+    int section = 0;
+    long n = ov_read(&m_file, scratch, static_cast<int>(std::min<uint64_t>(skip, kCarrySize)), 0, 2, 1, &section);
+    if (n == OV_HOLE && ++holes < kHolesInARow) continue;
+    if (n <= 0) break;
+    holes = 0;
+    skip -= static_cast<uint64_t>(n);
+  }
+  return 0;
 }
 
 void COggVorbis::ClearCarry() {

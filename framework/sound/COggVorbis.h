@@ -51,6 +51,12 @@ class COggVorbis {
 
  private:
   int OpenImage(const BYTE* data, DWORD size);
+  // Goes back to `milliseconds` from the start of the image: 0, or -1 when the image can no
+  // longer be opened (the decoder is then closed). The decoder is opened anew and decodes up
+  // to that time rather than seeking: the system's Ogg library can write past its buffers
+  // when a decoder that has seeked once reads on after another seek in a damaged stream, and
+  // every looping sound seeks at each of its ends.
+  int Restart(DWORD milliseconds);
 
   DWORD m_pcmSize = 0;
   int m_open = 0;
