@@ -50,14 +50,6 @@ bool ReadExact(HANDLE file, void* buffer, DWORD size) {
   return ::ReadFile(file, buffer, size, &got, nullptr) && got == size;
 }
 
-bool ReadU32(HANDLE file, uint32_t* value) {
-  uint8_t bytes[4];
-  if (!ReadExact(file, bytes, sizeof(bytes))) return false;
-  *value = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-  return true;
-}
-
 // Closes the handle when the block ends, whichever way.
 class FileHandle {
  public:
@@ -265,17 +257,49 @@ void CKidokuManager::Reject() {
   }
 }
 
+size_t CKidokuManager::StoredSize() const {
+  size_t size = 8;
+  for (const KidokuFileEntry& file : m_files) size += 8 + file.messageRead.size() + file.choiceRead.size();
+  return size;
+}
+
 int CKidokuManager::Load(const char* name) {
   std::string path = SysPath(name);
   FileHandle file(
       CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   // No file yet is the first run: everything stays unread.
   if (!file.IsOpen()) return 1;
+  // Nothing past the table's own size is ever read; a shorter file is refused by the reader.
+  DWORD high = 0;
+  DWORD fileSize = GetFileSize(file.Get(), &high);
+  size_t take = StoredSize();
+  if (high == 0 && fileSize < take) take = fileSize;
+  std::vector<uint8_t> bytes(take);
+  if (!ReadExact(file.Get(), bytes.data(), static_cast<DWORD>(take))) {
+    Reject();
+    return 0;
+  }
+  return LoadFromMemory(bytes.data(), bytes.size());
+}
 
+int CKidokuManager::LoadFromMemory(const uint8_t* data, size_t size) {
+  size_t at = 0;
+  auto u32 = [&](uint32_t* value) {
+    if (!data || size - at < 4) return false;
+    *value = static_cast<uint32_t>(data[at]) | (static_cast<uint32_t>(data[at + 1]) << 8) |
+             (static_cast<uint32_t>(data[at + 2]) << 16) | (static_cast<uint32_t>(data[at + 3]) << 24);
+    at += 4;
+    return true;
+  };
+  auto flags = [&](std::vector<uint8_t>* out, uint32_t count) {
+    if (count > size - at) return false;
+    out->assign(data + at, data + at + count);
+    at += count;
+    return true;
+  };
   uint32_t reserved = 0;
   uint32_t count = 0;
-  if (!ReadU32(file.Get(), &reserved) || !ReadU32(file.Get(), &count) ||
-      count != static_cast<uint32_t>(m_files.size())) {
+  if (!u32(&reserved) || !u32(&count) || count != static_cast<uint32_t>(m_files.size())) {
     Reject();
     return 0;
   }
@@ -286,11 +310,8 @@ int CKidokuManager::Load(const char* name) {
     const KidokuFileEntry& entry = m_files[i];
     uint32_t m = 0;
     uint32_t c = 0;
-    messages[i].resize(entry.messageRead.size());
-    choices[i].resize(entry.choiceRead.size());
-    bool ok = ReadU32(file.Get(), &m) && m == static_cast<uint32_t>(entry.messageCount) &&
-              ReadExact(file.Get(), messages[i].data(), m) && ReadU32(file.Get(), &c) &&
-              c == static_cast<uint32_t>(entry.choiceCount) && ReadExact(file.Get(), choices[i].data(), c);
+    bool ok = u32(&m) && m == static_cast<uint32_t>(entry.messageCount) && flags(&messages[i], m) && u32(&c) &&
+              c == static_cast<uint32_t>(entry.choiceCount) && flags(&choices[i], c);
     if (!ok) {
       Reject();
       return 0;

@@ -45,6 +45,8 @@ class CKidokuManager {
   // Reads sys\<name> of the base folder. 1 when it was read or is not there; 0 after the
   // error-log line when it does not match the table or is cut short (the table all unread).
   int Load(const char* name);
+  // The same from the stored bytes.
+  int LoadFromMemory(const uint8_t* data, size_t size);
   // Writes sys\<name> of the base folder through a temporary file renamed over the old one:
   // 1; 0 after an error-log line when it cannot be written (the old file stays).
   int Save(const char* name);
@@ -94,6 +96,8 @@ class CKidokuManager {
   // Both counts of the named script; false when it cannot be read.
   bool Count(const char* name, int offset, int* messages, int* choices);
   std::string SysPath(const char* name) const;
+  // The size of the stored file of this table.
+  size_t StoredSize() const;
   void Reject();
 
   std::vector<KidokuFileEntry> m_files;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "framework/app/CQBLApp.h"
 #include "game/app/CGameApp.h"
@@ -31,7 +33,7 @@ int CutLength(const char* text, int length, int limit) {
 void CopyCut(char* out, int outSize, const char* text) {
   if (!out || outSize <= 0) return;
   int length = text ? static_cast<int>(std::strlen(text)) : 0;
-  int n = CutLength(text, length, outSize - 1);
+  int n = length < outSize ? length : CutLength(text, length, outSize - 1);
   if (n > 0) std::memcpy(out, text, static_cast<size_t>(n));
   out[n] = '\0';
 }
@@ -53,21 +55,61 @@ bool SameNoCase(const char* a, int aLength, const char* b, int bLength) {
   return true;
 }
 
+// The first index at or after `from` (below `end`) that holds the byte; `end` when none.
+int Find(const char* text, int from, int end, char c) {
+  if (from >= end) return end;
+  const void* at = std::memchr(text + from, c, static_cast<size_t>(end - from));
+  return at ? static_cast<int>(static_cast<const char*>(at) - text) : end;
+}
+
 // The index just past the next "*/" from `from` in a text of `size` bytes, or `size`.
 int PastBlockComment(const char* text, int size, int from) {
-  for (int j = from; j + 1 < size; ++j) {
-    if (text[j] == '*' && text[j + 1] == '/') return j + 2;
+  for (int j = Find(text, from, size, '*'); j + 1 < size; j = Find(text, j + 1, size, '*')) {
+    if (text[j + 1] == '/') return j + 2;
   }
   return size;
 }
 
 // The index just past the next CR LF from `from`, or `size`.
 int PastLineEnd(const char* text, int size, int from) {
-  for (int j = from; j + 1 < size; ++j) {
-    if (text[j] == '\r' && text[j + 1] == '\n') return j + 2;
+  for (int j = Find(text, from, size, '\r'); j + 1 < size; j = Find(text, j + 1, size, '\r')) {
+    if (text[j + 1] == '\n') return j + 2;
   }
   return size;
 }
+
+// The first character (not a trail byte) at or after the character boundary `from` and
+// below `end` that is the byte a or b; `end` when none. Pass the more frequent byte as a. Each candidate found by a fast
+// search is placed by the lead bytes right before it: every byte outside the lead range
+// ends a character, so an odd run of lead-range bytes up to the candidate makes it the
+// trail byte of a pair. The runs are counted back only to the last known boundary, so no
+// byte is looked at twice.
+class CharacterSearch {
+ public:
+  CharacterSearch(const char* text, int end, char a, char b) : m_text(text), m_end(end), m_a(a), m_b(b) {}
+  int Next(int from) {
+    for (;;) {
+      // b is looked for only before the next a, so that a rare b is not searched for over
+      // the whole text on every call; "none before a" is kept as a's index.
+      if (m_nextA < from) m_nextA = Find(m_text, from, m_end, m_a);
+      if (m_nextB < from) m_nextB = Find(m_text, from, m_nextA, m_b);
+      int candidate = std::min(m_nextA, m_nextB);
+      if (candidate >= m_end) return m_end;
+      int leads = 0;
+      for (int p = candidate - 1; p >= from && Lead(m_text[p]); --p) ++leads;
+      if (leads % 2 == 0) return candidate;
+      from = candidate + 1;
+    }
+  }
+
+ private:
+  const char* m_text;
+  int m_end;
+  char m_a;
+  char m_b;
+  int m_nextA = -1;
+  int m_nextB = -1;
+};
 
 int TagLength(const char* tag) { return static_cast<int>(std::strlen(tag)); }
 
@@ -79,55 +121,66 @@ int LabelKeyLength(const char* name, int length) { return CutLength(name, length
 
 CScriptParser::CScriptParser() : m_work(kWorkSize, '\0') {}
 
+namespace {
+
+// The first `open` at or after `start` outside comments and double-byte characters, or `size`.
+int FindOpen(const char* text, int size, int start, char open) {
+  int i = std::max(start, 0);
+  // A tag right at the position is the common case: no search then.
+  if (i < size && text[i] == open) return i;
+  CharacterSearch search(text, size, open, '/');
+  for (;;) {
+    i = search.Next(i);
+    if (i >= size || text[i] == open) return i;
+    if (i + 1 < size && text[i + 1] == '*') {
+      i = PastBlockComment(text, size, i + 2);
+    } else if (i + 1 < size && text[i + 1] == '/') {
+      i = PastLineEnd(text, size, i + 2);
+    } else {
+      ++i;
+    }
+  }
+}
+
+// From the open character at `openAt`, copies up to and including `close` met outside
+// parentheses into out (CScriptParser::kTagSize bytes). The copy knows no comments, and the
+// parentheses do not nest: the first ")" ends the protected stretch. Answers the index of
+// the close character, or of the last byte copied when no close lies within the width or
+// the text (the copy then ends on a character).
+int CopyDelimited(const char* text, int size, int openAt, char close, char* out) {
+  const int end = std::min(size, openAt + CScriptParser::kTagSize - 1);
+  int from = openAt + 1;
+  bool inParentheses = false;
+  for (;;) {
+    int j = inParentheses ? CharacterSearch(text, end, ')', ')').Next(from)
+                          : CharacterSearch(text, end, close, '(').Next(from);
+    if (j >= end) break;
+    if (text[j] == close && !inParentheses) {
+      int length = j - openAt + 1;
+      std::memcpy(out, text + openAt, static_cast<size_t>(length));
+      out[length] = '\0';
+      return j;
+    }
+    inParentheses = text[j] == '(';
+    from = j + 1;
+  }
+  int length = CutLength(text + openAt, size - openAt, CScriptParser::kTagSize - 1);
+  std::memcpy(out, text + openAt, static_cast<size_t>(length));
+  out[length] = '\0';
+  return openAt + length - 1;
+}
+
+}  // namespace
+
 int CScriptParser::ScanDelimited(const char* text, int size, int start, char* out, char open, char close,
                                  int* openAt) {
   out[0] = '\0';
   *openAt = -1;
   if (!text || size <= 0) return 0;
-  int i = std::max(start, 0);
-  while (i < size) {
-    char c = text[i];
-    if (c == '/' && i + 1 < size && text[i + 1] == '*') {
-      i = PastBlockComment(text, size, i + 2);
-    } else if (c == '/' && i + 1 < size && text[i + 1] == '/') {
-      i = PastLineEnd(text, size, i + 2);
-    } else if (Lead(c)) {
-      i += (i + 1 < size) ? 2 : 1;
-    } else if (c == open) {
-      break;
-    } else {
-      ++i;
-    }
-  }
+  int i = FindOpen(text, size, start, open);
   if (i >= size) return size;
-
-  // The copy knows no comments; only parentheses protect the close character.
   *openAt = i;
-  int n = 0;
-  bool inParentheses = false;
-  while (i < size) {
-    char c = text[i];
-    if (Lead(c) && i + 1 < size) {
-      if (n + 2 > kTagSize - 1) return i - 1;
-      out[n++] = c;
-      out[n++] = text[i + 1];
-      out[n] = '\0';
-      i += 2;
-      continue;
-    }
-    if (n + 1 > kTagSize - 1) return i - 1;
-    out[n++] = c;
-    out[n] = '\0';
-    if (c == '(') {
-      inParentheses = true;
-    } else if (c == ')') {
-      inParentheses = false;
-    } else if (c == close && !inParentheses) {
-      return i;
-    }
-    ++i;
-  }
-  return size - 1;
+  return CopyDelimited(text, size, i, close, out);
 }
 
 int CScriptParser::GetText(const char* text, int size, int position, char* out, int outSize, int keep,
@@ -136,10 +189,10 @@ int CScriptParser::GetText(const char* text, int size, int position, char* out, 
   out[0] = '\0';
   if (!text || size <= 0 || position < 0 || position >= size) return std::max(size, 0) + 1;
 
-  char tag[kTagSize];
-  int tagStart = -1;
-  int tagEnd = ScanDelimited(text, size, position, tag, '<', '>', &tagStart);
-  if (tagStart < 0) return tagEnd + 1;
+  // The tag itself is copied only when it is the segment: after text, the next call
+  // returns it.
+  int tagStart = FindOpen(text, size, position, '<');
+  if (tagStart >= size) return size + 1;
 
   // Only the gathered bytes are ever read back, so the work buffer needs no clearing.
   char* work = m_work.data();
@@ -147,9 +200,21 @@ int CScriptParser::GetText(const char* text, int size, int position, char* out, 
   bool overflow = false;
   // The byte right after a label or a comment is never taken as the start of another one.
   bool plain = false;
+  CharacterSearch search(text, tagStart, '[', '/');
   int i = position;
   while (i < tagStart) {
     char c = text[i];
+    // Once a line break is no longer dropped, everything up to the next label or comment is
+    // copied as it stands, as long as it fits whole.
+    if (!plain && (n > 0 || keep == 1) && c != '[' && c != '/') {
+      int stop = search.Next(i);
+      if (n + (stop - i) <= kMaxText - 2) {
+        std::memcpy(work + n, text + i, static_cast<size_t>(stop - i));
+        n += stop - i;
+        i = stop;
+        continue;
+      }
+    }
     if (!plain) {
       if (c == '[') {
         int j = i + 1;
@@ -205,6 +270,9 @@ int CScriptParser::GetText(const char* text, int size, int position, char* out, 
     out[length] = '\0';
     return tagStart;
   }
+  if (outSize >= kTagSize) return CopyDelimited(text, size, tagStart, '>', out) + 1;
+  char tag[kTagSize];
+  int tagEnd = CopyDelimited(text, size, tagStart, '>', tag);
   CopyCut(out, outSize, tag);
   return tagEnd + 1;
 }
@@ -402,13 +470,16 @@ void CScriptParser::BuildLabels(ScriptRecord* record) {
   if (!record) return;
   const char* text = record->Text();
   int size = record->Size();
-  int count = CountLabels(text, size);
-  AllocLabels(record, count);
+  // One walk, as CountLabels counts them.
+  std::vector<std::pair<int, std::string>> found;
   char label[kTagSize];
-  int position = 0;
-  for (int i = 0; i < count; ++i) {
-    position = NextLabel(text, size, position, label, kTagSize);
-    AddLabel(record, i, label, position);
+  for (int position = NextLabel(text, size, 0, label, kTagSize); position < size;
+       position = NextLabel(text, size, position, label, kTagSize)) {
+    found.emplace_back(position, label);
+  }
+  AllocLabels(record, static_cast<int>(found.size()));
+  for (size_t i = 0; i < found.size(); ++i) {
+    AddLabel(record, static_cast<int>(i), found[i].second.c_str(), found[i].first);
   }
 }
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "game/testing/ScriptArchiveApp.h"
+#include "game/testing/ScriptSegmentReference.h"
 #include "platform/base/Cp932.h"
 #include "platform/base/TestMode.h"
 
@@ -244,6 +246,49 @@ TEST(CScriptParser, ScansEndAtTheTextsSize) {
   std::vector<char> one(lead.begin(), lead.end());
   EXPECT_EQ(parser.GetText(one.data(), 1, 0, out, sizeof(out), 0), 2);
   EXPECT_STREQ(out, "");
+}
+
+// Texts made of the bytes the scans stop at, double-byte characters whose trail byte is "["
+// or in the lead range, lone lead bytes and long runs: the searching scans must answer what
+// the byte-by-byte rules answer, from every position.
+TEST(CScriptParser, SegmentsAndLabelsAgreeWithTheByteByByteRules) {
+  const std::vector<std::string> tokens = {
+      "<", ">", "[", "]", "(", ")", "/", "*", "//", "/*", "*/", "\r\n", "\r", "\n", ",", " ", "a", "KW",
+      Sj(u8"ー"_sj), Sj(u8"メ"_sj), Sj(u8"あ"_sj), Sj(u8"　"_sj), Sj(u8"あ"_sj).substr(0, 1),
+      std::string(300, 'x'), std::string(700, 'y'),
+  };
+  std::mt19937 random(19);
+  CScriptParser parser;
+  for (int round = 0; round < 120; ++round) {
+    std::string script;
+    int count = 1 + static_cast<int>(random() % 120);
+    for (int t = 0; t < count; ++t) {
+      size_t pick = random() % tokens.size();
+      // The long runs only now and then.
+      if (pick >= tokens.size() - 2 && random() % 8 != 0) pick = random() % (tokens.size() - 2);
+      script += tokens[pick];
+    }
+    std::vector<char> bytes(script.begin(), script.end());
+    const int size = static_cast<int>(bytes.size());
+    for (int position = 0; position < size; ++position) {
+      for (int keep = 0; keep < 2; ++keep) {
+        char out[CScriptParser::kWorkSize];
+        int got = parser.GetText(bytes.data(), size, position, out, sizeof(out), keep);
+        std::string expected;
+        bool overflow = false;
+        int want = script_reference::GetText(bytes.data(), size, position, keep, &expected, &overflow);
+        ASSERT_EQ(got, want) << "round " << round << " position " << position << " keep " << keep;
+        ASSERT_EQ(std::string(out), expected) << "round " << round << " position " << position;
+      }
+      char label[CScriptParser::kTagSize];
+      int got = CScriptParser::NextLabel(bytes.data(), size, position, label, sizeof(label));
+      std::string expected;
+      int openAt = -1;
+      int end = script_reference::ScanDelimited(bytes.data(), size, position, &expected, '[', ']', &openAt);
+      ASSERT_EQ(got, openAt < 0 ? size + 1 : end + 1) << "round " << round << " position " << position;
+      ASSERT_EQ(std::string(label), expected) << "round " << round << " position " << position;
+    }
+  }
 }
 
 TEST(CScriptParser, LabelTableFindsTheFirstOfANameWithoutCase) {
