@@ -79,18 +79,18 @@ int PastLineEnd(const char* text, int size, int from) {
 }
 
 // The first character (not a trail byte) at or after the character boundary `from` and
-// below `end` that is the byte a or b; `end` when none. Pass the more frequent byte as a. Each candidate found by a fast
-// search is placed by the lead bytes right before it: every byte outside the lead range
-// ends a character, so an odd run of lead-range bytes up to the candidate makes it the
-// trail byte of a pair. The runs are counted back only to the last known boundary, so no
-// byte is looked at twice.
+// below `end` that is the byte a or b; `end` when none. b is looked for only before the
+// next a, so a should be the byte met more often. Each candidate found by the fast search
+// is placed by the lead bytes right before it: every byte outside the lead range ends a
+// character, so an odd run of lead-range bytes up to the candidate makes it the trail byte
+// of a pair. The runs are counted back only to the last known boundary, so no byte is
+// looked at twice.
 class CharacterSearch {
  public:
   CharacterSearch(const char* text, int end, char a, char b) : m_text(text), m_end(end), m_a(a), m_b(b) {}
   int Next(int from) {
     for (;;) {
-      // b is looked for only before the next a, so that a rare b is not searched for over
-      // the whole text on every call; "none before a" is kept as a's index.
+      // "No b before a" is kept as a's index.
       if (m_nextA < from) m_nextA = Find(m_text, from, m_end, m_a);
       if (m_nextB < from) m_nextB = Find(m_text, from, m_nextA, m_b);
       int candidate = std::min(m_nextA, m_nextB);
@@ -116,12 +116,6 @@ int TagLength(const char* tag) { return static_cast<int>(std::strlen(tag)); }
 // A label name as the table keeps it: at most 64 bytes, cut on a character boundary. Lookups
 // cut the asked name the same way, so a longer name still finds its own label.
 int LabelKeyLength(const char* name, int length) { return CutLength(name, length, LabelEntry::kNameSize); }
-
-}  // namespace
-
-CScriptParser::CScriptParser() : m_work(kWorkSize, '\0') {}
-
-namespace {
 
 // The first `open` at or after `start` outside comments and double-byte characters, or `size`.
 int FindOpen(const char* text, int size, int start, char open) {
@@ -171,6 +165,8 @@ int CopyDelimited(const char* text, int size, int openAt, char close, char* out)
 }
 
 }  // namespace
+
+CScriptParser::CScriptParser() : m_work(kWorkSize, '\0') {}
 
 int CScriptParser::ScanDelimited(const char* text, int size, int start, char* out, char open, char close,
                                  int* openAt) {
