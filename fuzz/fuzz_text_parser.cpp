@@ -5,26 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/GuardedText.h"
 #include "game/data/CTextParser.h"
-
-namespace {
-
-// A destination with guard bytes after its width; a write past the width is a fault.
-struct Guarded {
-  static constexpr size_t kGuard = 8;
-  explicit Guarded(size_t width) : width(width), bytes(width + kGuard, '#') {}
-  char* data() { return bytes.data(); }
-  void Check() const {
-    if (width > 0 && std::memchr(bytes.data(), '\0', width) == nullptr) __builtin_trap();
-    for (size_t i = width; i < bytes.size(); ++i) {
-      if (bytes[i] != '#') __builtin_trap();
-    }
-  }
-  size_t width;
-  std::vector<char> bytes;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -34,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t length = size - 1;
 
   size_t position = 0;
-  Guarded line(width);
+  GuardedText line(width);
   while (position < length) {
     size_t taken = CTextParser::ReadLine(text, length, position, line.data(), width);
     line.Check();
@@ -43,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<char> terminated(line.bytes.begin(), line.bytes.begin() + static_cast<std::ptrdiff_t>(width));
     for (int n = 0; n < 6; ++n) {
-      Guarded field(width);
+      GuardedText field(width);
       CTextParser::GetField(terminated.data(), field.data(), width, ",", n);
       field.Check();
       int value = 0;
@@ -57,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (position > length) __builtin_trap();
   }
 
-  Guarded token(width);
+  GuardedText token(width);
   size_t p = 0;
   while (p < length) {
     size_t next = CTextParser::ReadToken(text, length, p, token.data(), width, ",", "\x81\x41");
@@ -67,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (CTextParser::SkipLine(text, length, "\n") > length) __builtin_trap();
 
-  Guarded copy(width);
+  GuardedText copy(width);
   std::vector<char> whole(text, text + length);
   whole.push_back('\0');
   CTextParser::CopyField(copy.data(), width, whole.data());
