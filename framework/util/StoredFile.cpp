@@ -32,6 +32,8 @@ int WriteReplacing(const char* path, const BYTE* data, size_t size) {
   if (file == INVALID_HANDLE_VALUE) return 0;
   DWORD written = 0;
   bool ok = size == 0 || (WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size);
+  // On the disk before the rename, so that a crash right after it cannot leave an empty file.
+  ok = ok && FlushFileBuffers(file);
   ok = CloseHandle(file) && ok;
   if (!ok || !MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
     DeleteFileA(temporary.c_str());

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/util/StoredFile.h"
 #include "platform/base/Cp932.h"
 #include "platform/system/Files.h"
 #include "platform/mm/Time.h"
@@ -46,12 +47,7 @@ void AppendToFile(const char* path, const std::string& bytes) {
 // Writes the file anew under a temporary name and puts it in place only when the write
 // succeeded, so a failure leaves the old log as it was.
 void ReplaceFile(const char* path, const std::string& bytes) {
-  std::string temporary = std::string(path) + ".tmp";
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  int ok = WriteAll(file, bytes);
-  CloseHandle(file);
-  if (!ok || !MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) DeleteFileA(temporary.c_str());
+  stored_file::WriteReplacing(path, reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
 }
 
 }  // namespace

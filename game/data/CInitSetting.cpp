@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/util/StoredFile.h"
 #include "platform/system/Files.h"
 
 namespace {
@@ -35,15 +36,7 @@ bool ReadRecord(const char* path, unsigned char* record) {
 }
 
 void WriteRecord(const char* path, const unsigned char* record) {
-  std::string temporary = std::string(path) + ".tmp";
-  HANDLE file =
-      CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  bool ok = WriteFile(file, record, static_cast<DWORD>(CInitSetting::kRecordSize), &written, nullptr) &&
-            written == CInitSetting::kRecordSize;
-  CloseHandle(file);
-  if (!ok || !MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) DeleteFileA(temporary.c_str());
+  stored_file::WriteReplacing(path, record, CInitSetting::kRecordSize);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/archive/CArchiveFile.h"
+#include "framework/util/StoredFile.h"
 #include "game/app/CGameApp.h"
 #include "game/main/CGameMain.h"
 #include "platform/base/Cp932.h"
@@ -339,20 +340,8 @@ int CKidokuManager::Save(const char* name) {
   folder.pop_back();
   CreateDirectoryA(folder.c_str(), nullptr);
   std::string path = SysPath(name);
-  std::string temporary = path + ".tmp";
-  bool ok = false;
-  {
-    FileHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-    if (file.IsOpen()) {
-      DWORD written = 0;
-      ok = WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size() && FlushFileBuffers(file.Get());
-    }
-  }
-  if (ok) ok = MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  bool ok = stored_file::WriteReplacing(path.c_str(), bytes.data(), bytes.size()) != 0;
   if (!ok) {
-    DeleteFileA(temporary.c_str());
     if (CGameApp* app = GetGameApp()) {
       app->GetErrorLog().ReportFile(u8"[×]既読情報を保存できませんでした"_sj, path.c_str(), 1);
     }
