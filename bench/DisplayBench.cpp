@@ -9,6 +9,7 @@
 
 #include "framework/app/CQBLApp.h"
 #include "framework/display/CDraw.h"
+#include "platform/base/TestMode.h"
 #include "platform/display/TestModeDisplay.h"
 
 namespace {
@@ -28,6 +29,7 @@ LRESULT CALLBACK BenchProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 bool RunApp(int screenMode, const std::function<void(BenchApp&, HWND)>& body) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  platform::test::Session session;
   WNDCLASSA wc{};
   wc.lpfnWndProc = BenchProc;
   wc.lpszClassName = "DisplayBench";
@@ -54,7 +56,6 @@ bool RunApp(int screenMode, const std::function<void(BenchApp&, HWND)>& body) {
   }
   SetApp(nullptr);
   UnregisterClassA("DisplayBench", nullptr);
-  platform::test::ResetDisplay();
   return ok;
 }
 

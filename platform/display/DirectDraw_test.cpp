@@ -15,14 +15,14 @@ namespace {
 
 class DirectDrawTest : public ::testing::Test {
  protected:
+  platform::test::Session m_session;
+
   void SetUp() override {
-    platform::test::ResetDisplay();
     ASSERT_EQ(DirectDrawCreate(nullptr, &m_dd, nullptr), DD_OK);
     ASSERT_EQ(m_dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
   }
   void TearDown() override {
     if (m_dd) m_dd->Release();
-    platform::test::ResetDisplay();
   }
 
   IDirectDrawSurface* Offscreen(int width, int height, DWORD caps = DDSCAPS_SYSTEMMEMORY, HRESULT* result = nullptr) {
@@ -310,7 +310,6 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 TEST_F(DirectDrawTest, AWindowClipperCutsTheDestinationToTheClientArea) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
-  platform::test::Enable(true, 0);
   platform::WindowSystem::Instance().Reset();
   WNDCLASSA wc{};
   wc.lpfnWndProc = PlainProc;
@@ -340,7 +339,6 @@ TEST_F(DirectDrawTest, AWindowClipperCutsTheDestinationToTheClientArea) {
   screen->Release();
   picture->Release();
   platform::WindowSystem::Instance().Reset();
-  platform::test::Enable(false);
 }
 
 TEST_F(DirectDrawTest, LostSurfacesRefuseWorkUntilRestoredAndKeepTheirPixels) {

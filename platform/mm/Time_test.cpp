@@ -8,7 +8,7 @@
 namespace {
 
 TEST(Time, VirtualClockMovesOnlyWhenTold) {
-  platform::test::Enable(true, 0xFFFFFFF0u);
+  platform::test::Session session(0xFFFFFFF0u);
   EXPECT_EQ(timeGetTime(), 0xFFFFFFF0u);
   EXPECT_EQ(GetTickCount(), timeGetTime());
   DWORD start = timeGetTime();
@@ -23,7 +23,6 @@ TEST(Time, VirtualClockMovesOnlyWhenTold) {
   EXPECT_EQ(slept, 5u);
   EXPECT_EQ(timeGetTime(), 0x18u);
   platform::test::SetSleepHandler(nullptr);
-  platform::test::Enable(false);
 }
 
 TEST(Time, RealClockIsMonotonic) {
@@ -48,7 +47,7 @@ TEST(Time, TimerCapsAndPeriods) {
 }
 
 TEST(Time, LocalTimeInTheTestMode) {
-  platform::test::Enable();
+  platform::test::Session session;
   platform::test::SetLocalTime(2026, 12, 18, 23, 59, 58);
   SYSTEMTIME t{};
   GetLocalTime(&t);
@@ -59,7 +58,6 @@ TEST(Time, LocalTimeInTheTestMode) {
   EXPECT_EQ(t.wHour, 23);
   EXPECT_EQ(t.wMinute, 59);
   EXPECT_EQ(t.wSecond, 58);
-  platform::test::Enable(false);
 }
 
 TEST(Crt, ClassicGeneratorSequence) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/TestModeReset.h"
 #include "platform/base/Cp932.h"
 #include "platform/display/SdlVideo.h"
 #include "platform/base/TestMode.h"
@@ -125,6 +126,16 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   std::fflush(stderr);
   return defaultAnswer;
 }
+
+namespace platform::internal {
+
+void ResetTestMessageBoxes() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_records.clear();
+  g_answer = 0;
+}
+
+}  // namespace platform::internal
 
 namespace platform::test {
 

@@ -11,16 +11,7 @@ namespace {
 
 class MessageBoxTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::test::Enable(true);
-    platform::test::TakeMessageBoxes();
-    platform::test::SetMessageBoxAnswer(0);
-  }
-  void TearDown() override {
-    platform::test::SetMessageBoxAnswer(0);
-    platform::test::TakeMessageBoxes();
-    platform::test::Enable(false);
-  }
+  platform::test::Session m_session;
 };
 
 struct TypeCase {

@@ -1031,6 +1031,15 @@ void WindowSystem::HandleMouse(const WindowInputEvent& event) {
   }
 }
 
+void WindowSystem::ResetInput() {
+  {
+    std::lock_guard<std::mutex> lock(m_inputMutex);
+    m_pending.clear();
+  }
+  m_queue.ResetInputState();
+  g_quitSignal.store(false);
+}
+
 void WindowSystem::Reset() {
   for (HWND top : TopLevelWindows()) {
     if (IsWindow(top)) Destroy(top);

@@ -105,6 +105,9 @@ class WindowSystem {
 
   // Destroys every window and class and empties the queue: each test starts clean.
   void Reset();
+  // Forgets the input not yet handled (injected events, a noted quit signal) and the keys and
+  // buttons held; the windows and their messages stay.
+  void ResetInput();
 
  private:
   struct WindowClass {
