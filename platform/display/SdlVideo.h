@@ -41,7 +41,8 @@ class SdlVideo {
   // The desktop size; false when unknown (no video, or the dummy driver's invented one).
   bool DesktopSize(int* width, int* height) const;
 
-  // Creates the window hidden, its client area at (x, y) on the screen.
+  // Creates the window hidden, its client area at (x, y) on the screen, with what its renderer
+  // needs, and the renderer, so that showing it is the only change anyone sees.
   bool CreateWindow(HWND hwnd, const std::string& titleUtf8, int x, int y, int width, int height);
   void DestroyWindow(HWND hwnd);
   SDL_Window* Window(HWND hwnd) const;
@@ -104,6 +105,9 @@ class SdlVideo {
   bool MouseFit(HWND hwnd, SIZE clientSize, SIZE* logical, RECT* client, SDL_Rect* fit) const;
   HWND FromId(uint32_t windowId) const;
   const RealWindow* Find(HWND hwnd) const;
+  // The window's renderer, made once; false when none could be made.
+  bool CreateRenderer(RealWindow& w);
+  // The renderer and a streaming texture of width x height.
   bool EnsureRenderer(RealWindow& w, int width, int height);
   void ReleaseRenderer(RealWindow& w);
 
