@@ -5,6 +5,7 @@
 
 #include "platform/base/Cp932.h"
 #include "platform/display/Display.h"
+#include "platform/window/MessageBoxQuit.h"
 #include "platform/window/Resources.h"
 #include "platform/base/TestMode.h"
 #include "platform/mm/Time.h"
@@ -58,7 +59,12 @@ WindowSystem& WindowSystem::Instance() {
 
 HCURSOR WindowSystem::ArrowCursor() { return reinterpret_cast<HCURSOR>(&g_arrowCursor); }
 
-void WindowSystem::NoteQuitSignal() { g_quitSignal.store(true); }
+void WindowSystem::NoteQuitSignal() {
+  g_quitSignal.store(true);
+  internal::EndMessageBoxForQuit();
+}
+
+bool WindowSystem::QuitSignalPending() { return g_quitSignal.load(); }
 
 int WindowSystem::CopyText(std::string_view src, LPSTR dst, int dstMax) {
   if (dst == nullptr || dstMax <= 0) return 0;
