@@ -84,8 +84,11 @@ bool SdlVideo::CreateWindow(HWND hwnd, const std::string& titleUtf8, int x, int 
   w.width = w1;
   w.height = h1;
   // The renderer now, while the window is hidden: should the library still make the window
-  // again for it (a renderer tried later than the first), nobody sees it.
-  CreateRenderer(w);
+  // again for it (a renderer tried later than the first), nobody sees it. The dummy driver
+  // shows nothing, so its windows get none: drawing there would cost every present a texture
+  // upload and a software render for nobody (what the window shows is its picture, which the
+  // test mode reads back).
+  if (!m_dummy) CreateRenderer(w);
   return true;
 }
 
@@ -271,6 +274,7 @@ bool SdlVideo::Upload(HWND hwnd, const gdi::Canvas& picture, const RECT& area) {
   auto it = m_windows.find(hwnd);
   if (it == m_windows.end() || picture.IsEmpty() || picture.layout != gdi::PixelLayout::kBgrx32) return false;
   RealWindow& w = it->second;
+  if (m_dummy) return true;
   bool fresh = w.texture == nullptr || w.textureWidth != picture.width || w.textureHeight != picture.height;
   if (!EnsureRenderer(w, picture.width, picture.height)) return false;
   // A new texture starts undefined: all of the picture goes in.

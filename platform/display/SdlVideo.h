@@ -63,7 +63,8 @@ class SdlVideo {
   // window (the logical area is the client area itself).
   void SetPresentation(HWND hwnd, bool fullScreen, SIZE logical, const RECT& client);
   // Copies `area` of the window's picture (the client size) into its texture; the window is
-  // shown again at the next Flush. False when there is no renderer for it.
+  // shown again at the next Flush. False when there is no renderer for it. Nothing with the
+  // dummy driver, which shows nothing.
   bool Upload(HWND hwnd, const gdi::Canvas& picture, const RECT& area);
   // Draws and shows every window uploaded to (or resized) since the last flush.
   void Flush();

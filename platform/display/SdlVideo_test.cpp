@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/TestMode.h"
+#include "platform/display/TestModeDisplay.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/testing/XServer.h"
 #include "platform/window/Window.h"
@@ -39,8 +40,43 @@ int CountVisibility(void* user, SDL_Event* e) {
   return 1;
 }
 
+// The dummy driver shows nothing: a present goes no further than the window's picture, which
+// is what the test mode reads back.
+TEST(SdlVideoDummy, APresentMakesNoRendererAndKeepsThePicture) {
+  const platform::SdlVideo& started = platform::WindowSystem::Instance().Video();
+  if (started.IsInitialised() && !started.IsDummy()) GTEST_SKIP() << "this process started its video on a display";
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  platform::test::Session session;
+  platform::WindowSystem::Instance().Reset();
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = PlainProc;
+  wc.lpszClassName = "DummyPresent";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND hwnd =
+      CreateWindowExA(0, "DummyPresent", "t", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  ShowWindow(hwnd, SW_SHOW);
+  platform::SdlVideo& video = platform::WindowSystem::Instance().Video();
+  ASSERT_TRUE(video.IsDummy());
+  ASSERT_NE(video.Window(hwnd), nullptr);
+  HDC dc = GetDC(hwnd);
+  ASSERT_NE(dc, nullptr);
+  PatBlt(dc, 0, 0, 40, 30, WHITENESS);
+  ReleaseDC(hwnd, dc);
+  MSG msg;
+  PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+  EXPECT_EQ(SDL_GetRenderer(video.Window(hwnd)), nullptr);
+  BYTE r = 0, g = 0, b = 0;
+  ASSERT_TRUE(platform::test::ReadWindowPixel(hwnd, 39, 29, &r, &g, &b));
+  EXPECT_EQ(r, 255);
+  platform::WindowSystem::Instance().Reset();
+}
+
 TEST(SdlVideoOnX, AWindowIsShownOnceAndNeverHiddenOnTheWayToItsFirstPicture) {
   if (!x_server::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs xvfb)";
+  if (platform::WindowSystem::Instance().Video().IsInitialised()) {
+    GTEST_SKIP() << "this process started its video already (run the test alone, as ctest does)";
+  }
   x_server::XServer server;
   ASSERT_TRUE(server.Start(1024, 768)) << "Xvfb did not start";
   // This process opens no other display: the library starts its video here, on this server.
