@@ -6,6 +6,9 @@ namespace platform::internal {
 
 // The virtual clock at 0, no sleep handler, the real local time (platform/mm/TimePosix.cpp).
 void ResetTestClock();
+// No timer armed in the test mode waiting to be due by the virtual clock
+// (platform/mm/MultimediaTimer.cpp): its callback's data may be gone with the test.
+void ResetTestTimers();
 // No injected input waiting, no key or button held, no quit signal noted
 // (platform/window/TestModeInput.cpp).
 void ResetTestInput();

@@ -6,6 +6,7 @@ namespace platform::test {
 
 void Reset() {
   internal::ResetTestClock();
+  internal::ResetTestTimers();
   internal::ResetTestInput();
   internal::ResetTestMessageBoxes();
   ResetDisplay();

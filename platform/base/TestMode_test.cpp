@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "platform/audio/TestModeAudio.h"
 #include "platform/base/Debug.h"
 #include "platform/display/TestModeDisplay.h"
+#include "platform/mm/Multimedia.h"
 #include "platform/mm/Time.h"
 #include "platform/window/Clipboard.h"
 #include "platform/window/TestModeClipboard.h"
@@ -27,9 +29,15 @@ HGLOBAL TextBlock(const char* text) {
   return block;
 }
 
+std::atomic<int> g_timerRuns{0};
+
+void CALLBACK CountRun(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) { ++g_timerRuns; }
+
 // Sets every switch of the test mode away from its default and leaves something recorded in
-// every area; the clipboard stays open.
+// every area; the clipboard stays open, a timer stays armed on the virtual clock.
 void DirtyEveryArea() {
+  g_timerRuns = 0;
+  ASSERT_NE(timeSetEvent(100, 1, CountRun, 0, TIME_ONESHOT), 0u);
   platform::test::AdvanceClock(12345);
   platform::test::SetSleepHandler([](DWORD) {});
   platform::test::SetLocalTime(2001, 2, 3, 4, 5, 6);
@@ -72,6 +80,8 @@ void ExpectDefaults(DWORD clockStart) {
   EXPECT_EQ(platform::test::ClipboardText(), "");
   EXPECT_TRUE(OpenClipboard(nullptr));
   EXPECT_TRUE(CloseClipboard());
+  platform::test::AdvanceAudio(1000);
+  EXPECT_EQ(g_timerRuns.load(), 0) << "a timer of the last session ran in this one";
 }
 
 TEST(TestModeSession, EndsWithTheModeOffAndTheNextStartsFromTheDefaults) {
