@@ -5,7 +5,9 @@
 //
 // Each real window presents through one renderer and one streaming texture of the client
 // size: Upload copies a changed part of the window's picture into the texture, Flush draws
-// the texture and shows it. The texture is drawn into a logical area (the client area, or
+// the texture and shows it. The window is made with what its renderer needs and the renderer
+// at once, while the window is hidden, so that showing it is all anyone sees of it; with the
+// dummy driver, which shows nothing, there is no renderer and a present ends at the picture. The texture is drawn into a logical area (the client area, or
 // the whole emulated display in full screen) that is scaled onto the real window without
 // distortion and centred between black bands; mouse positions are mapped back through the
 // same fit.
