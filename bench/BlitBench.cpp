@@ -18,6 +18,7 @@
 
 #include "framework/image/CDirectDrawSurface.h"
 #include "framework/image/MmxFlag.h"
+#include "platform/base/TestMode.h"
 #include "platform/display/DirectDraw.h"
 #include "platform/display/TestModeDisplay.h"
 
@@ -53,7 +54,6 @@ class Display {
   ~Display() {
     m_directDraw->Release();
     ForceMmxAvailable(-1);
-    platform::test::ResetDisplay();
   }
   // A picture with colour gradients and the plane of the given kind.
   std::unique_ptr<CDirectDrawSurface> Picture(int w, int h, int plane) {
@@ -73,6 +73,9 @@ class Display {
   }
 
  private:
+  // First: every switch of the test mode is at its default before the display is made, and
+  // back there after it is gone.
+  platform::test::Session m_session;
   int m_code;
   IDirectDraw* m_directDraw = nullptr;
 };

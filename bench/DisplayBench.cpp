@@ -5,10 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include "framework/app/CQBLApp.h"
 #include "framework/display/CDraw.h"
+#include "platform/base/TestMode.h"
 #include "platform/display/TestModeDisplay.h"
 
 namespace {
@@ -28,6 +31,7 @@ LRESULT CALLBACK BenchProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 bool RunApp(int screenMode, const std::function<void(BenchApp&, HWND)>& body) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  platform::test::Session session;
   WNDCLASSA wc{};
   wc.lpfnWndProc = BenchProc;
   wc.lpszClassName = "DisplayBench";
@@ -54,7 +58,6 @@ bool RunApp(int screenMode, const std::function<void(BenchApp&, HWND)>& body) {
   }
   SetApp(nullptr);
   UnregisterClassA("DisplayBench", nullptr);
-  platform::test::ResetDisplay();
   return ok;
 }
 
@@ -92,6 +95,21 @@ void BM_PresentLetterbox(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PresentLetterbox)->Unit(benchmark::kMillisecond);
+
+// The yardstick of the letterbox present: one memcpy of the bytes it presents (the whole
+// 1280 x 768 display at 4 bytes a pixel), between buffers as large as a back buffer.
+void BM_MemcpyLetterboxBytes(benchmark::State& state) {
+  const size_t bytes = size_t{1280} * 768 * 4;
+  std::vector<BYTE> from(bytes), to(bytes);
+  for (size_t i = 0; i < bytes; ++i) from[i] = static_cast<BYTE>(i * 7);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(to.data());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_MemcpyLetterboxBytes)->Unit(benchmark::kMillisecond);
 
 void BM_PresentScaled640x480(benchmark::State& state) {
   bool ran = RunApp(1, [&](BenchApp& app, HWND) {

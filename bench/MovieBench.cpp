@@ -24,10 +24,8 @@ void PlaySeconds(benchmark::State& state, int pixelFormat, bool withSound) {
     state.SkipWithError("ffmpeg is missing: no test movie");
     return;
   }
-  platform::test::Enable(true);
-  platform::test::ResetDisplay();
+  platform::test::Session session;
   platform::test::SetDisplayPixelFormat(pixelFormat);
-  platform::test::SetAudioDevicePresent(true);
   LPDIRECTSOUND sound = nullptr;
   if (withSound && DirectSoundCreate(nullptr, &sound, nullptr) != DS_OK) sound = nullptr;
   CDirectDrawManager& manager = GetDirectDrawManager();
@@ -54,8 +52,6 @@ void PlaySeconds(benchmark::State& state, int pixelFormat, bool withSound) {
   primary.Release();
   manager.ClearSurfaces();
   if (sound) sound->Release();
-  platform::test::ResetDisplay();
-  platform::test::Enable(false);
 }
 
 void BM_MovieSecond8888(benchmark::State& state) { PlaySeconds(state, 8888, false); }

@@ -12,6 +12,7 @@
 #include "framework/image/CDIB.h"
 #include "framework/image/CDirectDrawSurface.h"
 #include "framework/testing/PictureTestData.h"
+#include "platform/base/TestMode.h"
 #include "platform/display/TestModeDisplay.h"
 
 namespace {
@@ -54,6 +55,7 @@ const PictureFiles& Files() {
 
 void LoadIntoSurface(benchmark::State& state, const char* name) {
   int code = static_cast<int>(state.range(0));
+  platform::test::Session session;
   platform::test::SetDisplayPixelFormat(code);
   IDirectDraw* dd = nullptr;
   DirectDrawCreate(nullptr, &dd, nullptr);
@@ -68,7 +70,6 @@ void LoadIntoSurface(benchmark::State& state, const char* name) {
     benchmark::DoNotOptimize(surface.Lock());
   }
   dd->Release();
-  platform::test::ResetDisplay();
 }
 
 void BM_LoadBmpIntoSurface(benchmark::State& state) { LoadIntoSurface(state, "back.bmp"); }

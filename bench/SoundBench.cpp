@@ -28,8 +28,7 @@ void SetRealtime(benchmark::State& state) {
 }
 
 void BM_Mix20Buffers(benchmark::State& state) {
-  platform::test::Enable(true);
-  platform::test::SetAudioDevicePresent(true);
+  platform::test::Session session;
   {
     CSoundManager manager;
     if (manager.Init(nullptr) != 0) {
@@ -55,7 +54,6 @@ void BM_Mix20Buffers(benchmark::State& state) {
       SetRealtime(state);
     }
   }
-  platform::test::Enable(false);
 }
 BENCHMARK(BM_Mix20Buffers)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/base/TestModeReset.h"
 #include "platform/audio/AudioInternal.h"
 #include "platform/audio/DirectSound.h"
 #include "platform/base/TestMode.h"
@@ -501,6 +502,22 @@ void DetachMixerSource(const MixerSource* source) {
       break;
     }
   }
+}
+
+}  // namespace platform::internal
+
+namespace platform::internal {
+
+void ResetTestAudio() {
+  {
+    std::lock_guard<std::mutex> guard(g_deviceLock);
+    g_testDevicePresent = true;
+  }
+  // Not mixed up to the clock first: what a reset drops nobody reads.
+  WithTestDevice([](DeviceState& d) {
+    d.capture.clear();
+    d.failingRestores = 0;
+  });
 }
 
 }  // namespace platform::internal

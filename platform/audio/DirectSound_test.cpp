@@ -29,9 +29,9 @@ constexpr DWORD kAllControls = DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | DSBCAPS_GL
 // A test-mode device: its output is read back sample by sample.
 class DirectSoundTest : public ::testing::Test {
  protected:
+  platform::test::Session m_session{1000};
+
   void SetUp() override {
-    platform::test::Enable(true, 1000);
-    platform::test::SetAudioDevicePresent(true);
     ASSERT_EQ(DirectSoundCreate(nullptr, &m_device, nullptr), DS_OK);
     ASSERT_EQ(m_device->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
     platform::test::TakeAudioOutput();
@@ -39,7 +39,6 @@ class DirectSoundTest : public ::testing::Test {
   void TearDown() override {
     for (LPDIRECTSOUNDBUFFER b : m_buffers) b->Release();
     if (m_device) m_device->Release();
-    platform::test::Enable(false);
   }
 
   LPDIRECTSOUNDBUFFER Make(const WAVEFORMATEX& format, DWORD bytes, DWORD flags = kAllControls) {
@@ -356,19 +355,16 @@ TEST_F(DirectSoundTest, ABufferOutlivingItsDeviceIsStillSafeToUse) {
 }
 
 TEST(DirectSoundDevice, NoDeviceMeansNoDriver) {
-  platform::test::Enable(true);
+  platform::test::Session session;
   platform::test::SetAudioDevicePresent(false);
   LPDIRECTSOUND device = nullptr;
   EXPECT_EQ(DirectSoundCreate(nullptr, &device, nullptr), DSERR_NODRIVER);
   EXPECT_EQ(device, nullptr);
-  platform::test::SetAudioDevicePresent(true);
-  platform::test::Enable(false);
 }
 
 // Outside the test mode the device is SDL's (the dummy driver where there is no sound card):
 // the play cursor moves by itself.
 TEST(DirectSoundDevice, TheRealDeviceMixesInTheAudioCallback) {
-  platform::test::Enable(false);
   setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound card needed, unless the caller chose one
   LPDIRECTSOUND device = nullptr;
   HRESULT hr = DirectSoundCreate(nullptr, &device, nullptr);

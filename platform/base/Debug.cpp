@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/TestModeReset.h"
 #include "platform/base/Cp932.h"
 #include "platform/base/Debug.h"
 #include "platform/base/TestMode.h"
@@ -25,6 +26,15 @@ void OutputDebugStringA(LPCSTR text) {
     if (g_record.size() < 1000) g_record.emplace_back(text);
   }
 }
+
+namespace platform::internal {
+
+void ResetTestDebugOutput() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  g_record.clear();
+}
+
+}  // namespace platform::internal
 
 namespace platform::test {
 

@@ -14,8 +14,28 @@ namespace platform::test {
 
 // Switches the test mode on (or off) for the rest of the process or until switched again:
 // the virtual clock starts at `clockStart`, message boxes no longer reach the screen.
+// A test had better hold a Session, which cannot forget to switch it off.
 void Enable(bool on = true, DWORD clockStart = 0);
 bool IsEnabled();
+
+// Puts every switch of the test mode, in every area, back to its default: the clock and its
+// sleep handler and local time, the timers armed on the virtual clock, injected input and held keys, message boxes and their answer,
+// the display (ResetDisplay), the sound device's presence, recorded output and failing
+// restores, the clipboard, the debug output. It leaves the mode on or off as it is, and
+// leaves alone what the test made (windows, surfaces, devices, movies): their counts
+// (LiveSurfaceCount, LiveMultimediaObjects, OpenTimerPeriods) are what tests look at.
+void Reset();
+
+// The test mode for the life of the object: the constructor resets every switch and enables
+// the mode with the virtual clock at `clockStart`; the destructor resets every switch and
+// disables the mode, however the test ends (a failed ASSERT returns early). One at a time.
+class Session {
+ public:
+  explicit Session(DWORD clockStart = 0);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+};
 
 void SetClock(DWORD milliseconds);
 void AdvanceClock(DWORD milliseconds);

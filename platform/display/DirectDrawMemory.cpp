@@ -9,6 +9,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "platform/base/RefCounted.h"
 #include "platform/display/DirectDraw.h"
 #include "platform/display/Display.h"
 #include "platform/gdi/GdiCanvas.h"
@@ -157,25 +158,7 @@ bool InsideSurface(const RECT& r, int width, int height) {
          r.bottom <= height;
 }
 
-// The reference count of the interface objects: Release deletes the object at zero.
-template <typename Interface>
-class Counted : public Interface {
- public:
-  ULONG Release() override {
-    ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
-  }
-  void AddRef() { ++m_references; }
-
- protected:
-  ~Counted() override = default;
-
- private:
-  ULONG m_references = 1;
-};
-
-class MemoryClipper : public Counted<IDirectDrawClipper> {
+class MemoryClipper : public platform::internal::RefCounted<IDirectDrawClipper> {
  public:
   MemoryClipper() {
     DeviceState& d = GetDisplay();
@@ -200,7 +183,7 @@ class MemoryClipper : public Counted<IDirectDrawClipper> {
   HWND m_hwnd = nullptr;
 };
 
-class MemorySurface : public Counted<IDirectDrawSurface> {
+class MemorySurface : public platform::internal::RefCounted<IDirectDrawSurface> {
  public:
   // `device` only tells which DirectDraw object made a primary; it is never followed.
   MemorySurface(const void* device, SurfaceMemory memory, const Canvas& canvas, int format, DWORD caps)
@@ -417,7 +400,7 @@ HRESULT MemorySurface::SetClipper(IDirectDrawClipper* clipper) {
   return DD_OK;
 }
 
-class MemoryDirectDraw : public Counted<IDirectDraw> {
+class MemoryDirectDraw : public platform::internal::RefCounted<IDirectDraw> {
  public:
   HRESULT CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, LPUNKNOWN outer) override {
     if (!clipper) return DDERR_INVALIDPARAMS;

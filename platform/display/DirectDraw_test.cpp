@@ -15,14 +15,14 @@ namespace {
 
 class DirectDrawTest : public ::testing::Test {
  protected:
+  platform::test::Session m_session;
+
   void SetUp() override {
-    platform::test::ResetDisplay();
     ASSERT_EQ(DirectDrawCreate(nullptr, &m_dd, nullptr), DD_OK);
     ASSERT_EQ(m_dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
   }
   void TearDown() override {
     if (m_dd) m_dd->Release();
-    platform::test::ResetDisplay();
   }
 
   IDirectDrawSurface* Offscreen(int width, int height, DWORD caps = DDSCAPS_SYSTEMMEMORY, HRESULT* result = nullptr) {
@@ -304,13 +304,52 @@ TEST_F(DirectDrawTest, BltCopiesAndStretchesWithinOneFormatOnly) {
   dst->Release();
 }
 
+// An unscaled Blt moves whole rows; within one surface, overlapping either way, it reads the
+// source as it was before the Blt, every byte of each pixel (the spare one too) as it was.
+TEST_F(DirectDrawTest, AnUnscaledBltCopiesEachPixelToItsPlaceEvenWithinOneSurface) {
+  struct Case {
+    RECT to;
+    RECT from;
+  } cases[] = {
+      {{0, 0, 6, 5}, {0, 0, 6, 5}},  // onto itself
+      {{1, 1, 6, 5}, {0, 0, 5, 4}},  // down and right, overlapping
+      {{0, 0, 5, 4}, {1, 1, 6, 5}},  // up and left, overlapping
+      {{3, 0, 6, 5}, {0, 0, 3, 5}},  // side by side
+      {{0, 4, 6, 5}, {0, 0, 6, 1}},  // one row
+  };
+  constexpr int kW = 6, kH = 5;
+  auto value = [](int x, int y) { return static_cast<BYTE>(16 * y + x + 1); };
+  for (const Case& c : cases) {
+    IDirectDrawSurface* surface = Offscreen(kW, kH);
+    ASSERT_NE(surface, nullptr);
+    LONG pitch = 0;
+    BYTE* bits = Bits(surface, &pitch);
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        bits[y * pitch + x * 4] = value(x, y);
+        bits[y * pitch + x * 4 + 3] = 0xAB;
+      }
+    }
+    RECT to = c.to, from = c.from;
+    ASSERT_EQ(surface->Blt(&to, surface, &from, DDBLT_WAIT, nullptr), DD_OK);
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        bool written = x >= to.left && x < to.right && y >= to.top && y < to.bottom;
+        BYTE want = written ? value(x - to.left + from.left, y - to.top + from.top) : value(x, y);
+        EXPECT_EQ(bits[y * pitch + x * 4], want) << "to " << to.left << "," << to.top << " at " << x << "," << y;
+        EXPECT_EQ(bits[y * pitch + x * 4 + 3], 0xAB) << x << "," << y;
+      }
+    }
+    surface->Release();
+  }
+}
+
 LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 TEST_F(DirectDrawTest, AWindowClipperCutsTheDestinationToTheClientArea) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
-  platform::test::Enable(true, 0);
   platform::WindowSystem::Instance().Reset();
   WNDCLASSA wc{};
   wc.lpfnWndProc = PlainProc;
@@ -337,10 +376,22 @@ TEST_F(DirectDrawTest, AWindowClipperCutsTheDestinationToTheClientArea) {
       EXPECT_EQ(s[y * sp + x * 4], inClient ? 0x77 : 0) << x << "," << y;
     }
   }
+  // Unscaled and shifted one to the right, partly past the surface: the client area shows
+  // the column to the left of each pixel.
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 8; ++x) p[y * pp + x * 4] = static_cast<BYTE>(10 * y + x + 1);
+  }
+  RECT shifted{1, 0, 9, 4};
+  ASSERT_EQ(screen->Blt(&shifted, picture, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      bool inClient = x >= 2 && x < 5 && y >= 1 && y < 3;
+      EXPECT_EQ(s[y * sp + x * 4], inClient ? 10 * y + x : 0) << x << "," << y;
+    }
+  }
   screen->Release();
   picture->Release();
   platform::WindowSystem::Instance().Reset();
-  platform::test::Enable(false);
 }
 
 TEST_F(DirectDrawTest, LostSurfacesRefuseWorkUntilRestoredAndKeepTheirPixels) {

@@ -25,11 +25,12 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
 class DisplayTest : public ::testing::Test {
  protected:
+  DisplayTest() { setenv("SDL_VIDEODRIVER", "dummy", 0); }
+
+  platform::test::Session m_session;
+
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    platform::test::Enable(true, 0);
     platform::WindowSystem::Instance().Reset();
-    platform::test::ResetDisplay();
     platform::test::SetPresentHandler([this](const platform::test::PresentedFrame& f) { presents.push_back(f); });
     g_messages.clear();
     WNDCLASSA wc{};
@@ -43,8 +44,6 @@ class DisplayTest : public ::testing::Test {
     if (m_primary) m_primary->Release();
     if (m_dd) m_dd->Release();
     platform::WindowSystem::Instance().Reset();
-    platform::test::ResetDisplay();
-    platform::test::Enable(false);
   }
 
   // A shown window whose 120 x 40 client area lies at (10, 20) on the screen.

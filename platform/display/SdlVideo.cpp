@@ -43,10 +43,35 @@ bool SdlVideo::DesktopSize(int* width, int* height) const {
   return true;
 }
 
+namespace {
+
+// What the renderer that the library tries first needs of its window. A renderer given a
+// window without it makes the window again (under X a new window: the old one vanishes and
+// the new one appears), so the window is made with it from the start.
+Uint32 RendererWindowFlags() {
+  const char* name = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  SDL_RendererInfo info;
+  if ((name == nullptr || *name == '\0') && SDL_GetNumRenderDrivers() > 0 && SDL_GetRenderDriverInfo(0, &info) == 0) {
+    name = info.name;
+  }
+  if (name == nullptr) return 0;
+  if (std::strncmp(name, "opengl", 6) == 0) return SDL_WINDOW_OPENGL;  // opengl, opengles, opengles2
+  if (std::strcmp(name, "metal") == 0) return SDL_WINDOW_METAL;
+  return 0;
+}
+
+}  // namespace
+
 bool SdlVideo::CreateWindow(HWND hwnd, const std::string& titleUtf8, int x, int y, int width, int height) {
   if (!EnsureInit()) return false;
-  SDL_Window* window =
-      SDL_CreateWindow(titleUtf8.c_str(), x, y, std::max(width, 1), std::max(height, 1), SDL_WINDOW_HIDDEN);
+  int w1 = std::max(width, 1), h1 = std::max(height, 1);
+  SDL_Window* window = nullptr;
+  if (Uint32 needs = RendererWindowFlags(); needs != 0) {
+    window = SDL_CreateWindow(titleUtf8.c_str(), x, y, w1, h1, SDL_WINDOW_HIDDEN | needs);
+  }
+  // A driver without that kind of context (the dummy one) takes a plain window and a
+  // renderer that needs nothing of it.
+  if (window == nullptr) window = SDL_CreateWindow(titleUtf8.c_str(), x, y, w1, h1, SDL_WINDOW_HIDDEN);
   if (window == nullptr) {
     std::fprintf(stderr, "video: window: %s\n", SDL_GetError());
     return false;
@@ -56,8 +81,14 @@ bool SdlVideo::CreateWindow(HWND hwnd, const std::string& titleUtf8, int x, int 
   w.window = window;
   w.x = x;
   w.y = y;
-  w.width = std::max(width, 1);
-  w.height = std::max(height, 1);
+  w.width = w1;
+  w.height = h1;
+  // The renderer now, while the window is hidden: should the library still make the window
+  // again for it (a renderer tried later than the first), nobody sees it. The dummy driver
+  // shows nothing, so its windows get none: drawing there would cost every present a texture
+  // upload and a software render for nobody (what the window shows is its picture, which the
+  // test mode reads back).
+  if (!m_dummy) CreateRenderer(w);
   return true;
 }
 
@@ -206,19 +237,23 @@ void SdlVideo::SetPresentation(HWND hwnd, bool fullScreen, SIZE logical, const R
   }
 }
 
-bool SdlVideo::EnsureRenderer(RealWindow& w, int width, int height) {
+bool SdlVideo::CreateRenderer(RealWindow& w) {
+  if (w.renderer != nullptr) return true;
   if (w.rendererFailed) return false;
+  // Smooth scaling when the picture is stretched onto a real window of another size.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+  if (w.renderer == nullptr) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
   if (w.renderer == nullptr) {
-    // Smooth scaling when the picture is stretched onto a real window of another size.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-    if (w.renderer == nullptr) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-    if (w.renderer == nullptr) {
-      std::fprintf(stderr, "video: renderer: %s\n", SDL_GetError());
-      w.rendererFailed = true;
-      return false;
-    }
+    std::fprintf(stderr, "video: renderer: %s\n", SDL_GetError());
+    w.rendererFailed = true;
+    return false;
   }
+  return true;
+}
+
+bool SdlVideo::EnsureRenderer(RealWindow& w, int width, int height) {
+  if (!CreateRenderer(w)) return false;
   if (w.texture == nullptr || w.textureWidth != width || w.textureHeight != height) {
     if (w.texture != nullptr) SDL_DestroyTexture(w.texture);
     // XRGB words in memory are blue, green, red and a spare byte: the picture's own layout.
@@ -239,6 +274,7 @@ bool SdlVideo::Upload(HWND hwnd, const gdi::Canvas& picture, const RECT& area) {
   auto it = m_windows.find(hwnd);
   if (it == m_windows.end() || picture.IsEmpty() || picture.layout != gdi::PixelLayout::kBgrx32) return false;
   RealWindow& w = it->second;
+  if (m_dummy) return true;
   bool fresh = w.texture == nullptr || w.textureWidth != picture.width || w.textureHeight != picture.height;
   if (!EnsureRenderer(w, picture.width, picture.height)) return false;
   // A new texture starts undefined: all of the picture goes in.

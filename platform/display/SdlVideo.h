@@ -5,7 +5,9 @@
 //
 // Each real window presents through one renderer and one streaming texture of the client
 // size: Upload copies a changed part of the window's picture into the texture, Flush draws
-// the texture and shows it. The texture is drawn into a logical area (the client area, or
+// the texture and shows it. The window is made with what its renderer needs and the renderer
+// at once, while the window is hidden, so that showing it is all anyone sees of it; with the
+// dummy driver, which shows nothing, there is no renderer and a present ends at the picture. The texture is drawn into a logical area (the client area, or
 // the whole emulated display in full screen) that is scaled onto the real window without
 // distortion and centred between black bands; mouse positions are mapped back through the
 // same fit.
@@ -41,7 +43,8 @@ class SdlVideo {
   // The desktop size; false when unknown (no video, or the dummy driver's invented one).
   bool DesktopSize(int* width, int* height) const;
 
-  // Creates the window hidden, its client area at (x, y) on the screen.
+  // Creates the window hidden, its client area at (x, y) on the screen, with what its renderer
+  // needs, and the renderer, so that showing it is the only change anyone sees.
   bool CreateWindow(HWND hwnd, const std::string& titleUtf8, int x, int y, int width, int height);
   void DestroyWindow(HWND hwnd);
   SDL_Window* Window(HWND hwnd) const;
@@ -62,7 +65,8 @@ class SdlVideo {
   // window (the logical area is the client area itself).
   void SetPresentation(HWND hwnd, bool fullScreen, SIZE logical, const RECT& client);
   // Copies `area` of the window's picture (the client size) into its texture; the window is
-  // shown again at the next Flush. False when there is no renderer for it.
+  // shown again at the next Flush. False when there is no renderer for it. Nothing with the
+  // dummy driver, which shows nothing.
   bool Upload(HWND hwnd, const gdi::Canvas& picture, const RECT& area);
   // Draws and shows every window uploaded to (or resized) since the last flush.
   void Flush();
@@ -104,6 +108,9 @@ class SdlVideo {
   bool MouseFit(HWND hwnd, SIZE clientSize, SIZE* logical, RECT* client, SDL_Rect* fit) const;
   HWND FromId(uint32_t windowId) const;
   const RealWindow* Find(HWND hwnd) const;
+  // The window's renderer, made once; false when none could be made.
+  bool CreateRenderer(RealWindow& w);
+  // The renderer and a streaming texture of width x height.
   bool EnsureRenderer(RealWindow& w, int width, int height);
   void ReleaseRenderer(RealWindow& w);
 

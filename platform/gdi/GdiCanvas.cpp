@@ -213,6 +213,13 @@ void StretchArea(const Canvas& dst, const Area& to, const Canvas& src, const Are
   if (dst.IsEmpty() || src.IsEmpty() || to.width <= 0 || to.height <= 0 || from.width <= 0 || from.height <= 0) {
     return;
   }
+  // Unscaled: each destination pixel takes the source pixel at the same offset, which is a copy
+  // of whole rows cut to both canvases. Like every copy within one layout, it moves the pixels'
+  // bytes as they are (the spare byte of a 32-bit pixel too).
+  if (to.width == from.width && to.height == from.height) {
+    CopyArea(dst, to.x, to.y, to.width, to.height, src, from.x, from.y);
+    return;
+  }
   if (SharesMemory(dst, src)) {
     CanvasCopy copy(src);
     StretchArea(dst, to, copy.canvas, from);

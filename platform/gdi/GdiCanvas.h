@@ -46,7 +46,7 @@ struct Area {
 void CopyArea(const Canvas& dst, int x, int y, int width, int height, const Canvas& src, int srcX, int srcY);
 // Nearest-neighbour scaling of the source area onto the destination area (both with positive
 // extents); destination pixels outside `dst`, and those whose source pixel lies outside
-// `src`, are left alone.
+// `src`, are left alone. Between areas of one size it is CopyArea.
 void StretchArea(const Canvas& dst, const Area& to, const Canvas& src, const Area& from);
 // Fills the area (cut to the canvas) with one colour given as red, green, blue.
 void FillArea(const Canvas& dst, int x, int y, int width, int height, BYTE red, BYTE green, BYTE blue);

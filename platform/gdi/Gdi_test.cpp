@@ -229,7 +229,7 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 TEST(Gdi, PaintingDrawsIntoTheWindowsClientArea) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
-  platform::test::Enable(true, 0);
+  platform::test::Session session;
   platform::WindowSystem::Instance().Reset();
   WNDCLASSA wc{};
   wc.lpfnWndProc = PlainProc;
@@ -254,7 +254,6 @@ TEST(Gdi, PaintingDrawsIntoTheWindowsClientArea) {
   DestroyWindow(hwnd);
   EXPECT_EQ(GetDC(hwnd), nullptr);
   platform::WindowSystem::Instance().Reset();
-  platform::test::Enable(false);
 }
 
 }  // namespace

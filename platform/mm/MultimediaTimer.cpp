@@ -3,6 +3,7 @@
 // objects at exit still find it.
 #include <chrono>
 #include <condition_variable>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "platform/audio/AudioInternal.h"
 #include "platform/mm/Multimedia.h"
 #include "platform/base/TestMode.h"
+#include "platform/base/TestModeReset.h"
 #include "platform/audio/TestModeAudio.h"
 #include "platform/mm/Time.h"
 
@@ -192,3 +194,15 @@ void AdvanceAudio(DWORD milliseconds) {
 }
 
 }  // namespace platform::test
+
+namespace platform::internal {
+
+void ResetTestTimers() {
+  TimerState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  for (auto it = s.armed.begin(); it != s.armed.end();) {
+    it = it->second.virtualClock ? s.armed.erase(it) : std::next(it);
+  }
+}
+
+}  // namespace platform::internal

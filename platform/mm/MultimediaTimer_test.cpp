@@ -35,7 +35,6 @@ bool WaitFor(const std::atomic<int>& value, int wanted) {
 }
 
 TEST(MultimediaTimerTest, AOneShotTimerRunsOnceOnTheTimerThread) {
-  platform::test::Enable(false);
   Record r;
   UINT id = timeSetEvent(5, 1, Count, reinterpret_cast<DWORD_PTR>(&r), TIME_ONESHOT);
   ASSERT_NE(id, 0u);
@@ -66,7 +65,6 @@ void CALLBACK SlowCallback(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
 }
 
 TEST(MultimediaTimerTest, KillingARunningTimerWaitsForItsCallback) {
-  platform::test::Enable(false);
   Slow s;
   UINT id = timeSetEvent(0, 1, SlowCallback, reinterpret_cast<DWORD_PTR>(&s), TIME_ONESHOT);
   ASSERT_TRUE(WaitFor(s.entered, 1));
@@ -89,7 +87,7 @@ void CALLBACK ChainCallback(UINT id, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR)
 }
 
 TEST(MultimediaTimerTest, TestModeTimersRunByTheVirtualClock) {
-  platform::test::Enable(true, 10000);
+  platform::test::Session session(10000);
   Chain c;
   ASSERT_NE(timeSetEvent(500, 1, ChainCallback, reinterpret_cast<DWORD_PTR>(&c), TIME_ONESHOT), 0u);
   platform::test::AdvanceAudio(499);
@@ -101,18 +99,16 @@ TEST(MultimediaTimerTest, TestModeTimersRunByTheVirtualClock) {
   EXPECT_EQ(c.runs.load(), 3);
   EXPECT_EQ(c.times, (std::vector<DWORD>{10500, 11000, 11500}));
   EXPECT_EQ(timeGetTime(), 15500u);
-  platform::test::Enable(false);
 }
 
 TEST(MultimediaTimerTest, AKilledTimerNeverRuns) {
-  platform::test::Enable(true, 0);
+  platform::test::Session session(0);
   Record r;
   UINT id = timeSetEvent(100, 1, Count, reinterpret_cast<DWORD_PTR>(&r), TIME_ONESHOT);
   EXPECT_EQ(timeKillEvent(id), static_cast<MMRESULT>(MMSYSERR_NOERROR));
   platform::test::AdvanceAudio(1000);
   EXPECT_EQ(r.calls.load(), 0);
   EXPECT_EQ(timeKillEvent(id), static_cast<MMRESULT>(MMSYSERR_INVALPARAM));
-  platform::test::Enable(false);
 }
 
 struct Ordered {
@@ -126,7 +122,7 @@ void CALLBACK Note(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
 }
 
 TEST(MultimediaTimerTest, TimersRunInDueOrderAndEqualOnesInArmingOrder) {
-  platform::test::Enable(true, 0xFFFFFF00u);  // across the wrap of the 32-bit clock
+  platform::test::Session session(0xFFFFFF00u);  // across the wrap of the 32-bit clock
   std::vector<int> order;
   Ordered a{&order, 1}, b{&order, 2}, c{&order, 3}, d{&order, 4};
   timeSetEvent(400, 1, Note, reinterpret_cast<DWORD_PTR>(&a), TIME_ONESHOT);
@@ -135,7 +131,6 @@ TEST(MultimediaTimerTest, TimersRunInDueOrderAndEqualOnesInArmingOrder) {
   timeSetEvent(300, 1, Note, reinterpret_cast<DWORD_PTR>(&d), TIME_ONESHOT);
   platform::test::AdvanceAudio(1000);
   EXPECT_EQ(order, (std::vector<int>{2, 4, 1, 3}));
-  platform::test::Enable(false);
 }
 
 }  // namespace

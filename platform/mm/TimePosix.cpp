@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/base/TestModeReset.h"
 #include "platform/display/Display.h"
 #include "platform/base/TestMode.h"
 #include "platform/mm/Time.h"
@@ -109,6 +110,17 @@ void GetLocalTime(LPSYSTEMTIME out) {
   out->wSecond = static_cast<WORD>(local.tm_sec > 59 ? 59 : local.tm_sec);
   out->wMilliseconds = static_cast<WORD>(ts.tv_nsec / 1000000L);
 }
+
+namespace platform::internal {
+
+void ResetTestClock() {
+  g_virtualClock.store(0);
+  std::lock_guard<std::mutex> guard(State().lock);
+  State().sleepHandler = nullptr;
+  State().fixedLocalTime = false;
+}
+
+}  // namespace platform::internal
 
 namespace platform::test {
 

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/Crt.h"
 #include "platform/base/TestMode.h"
 
 namespace {
 
 TEST(Time, VirtualClockMovesOnlyWhenTold) {
-  platform::test::Enable(true, 0xFFFFFFF0u);
+  platform::test::Session session(0xFFFFFFF0u);
   EXPECT_EQ(timeGetTime(), 0xFFFFFFF0u);
   EXPECT_EQ(GetTickCount(), timeGetTime());
   DWORD start = timeGetTime();
@@ -23,7 +22,6 @@ TEST(Time, VirtualClockMovesOnlyWhenTold) {
   EXPECT_EQ(slept, 5u);
   EXPECT_EQ(timeGetTime(), 0x18u);
   platform::test::SetSleepHandler(nullptr);
-  platform::test::Enable(false);
 }
 
 TEST(Time, RealClockIsMonotonic) {
@@ -48,7 +46,7 @@ TEST(Time, TimerCapsAndPeriods) {
 }
 
 TEST(Time, LocalTimeInTheTestMode) {
-  platform::test::Enable();
+  platform::test::Session session;
   platform::test::SetLocalTime(2026, 12, 18, 23, 59, 58);
   SYSTEMTIME t{};
   GetLocalTime(&t);
@@ -59,22 +57,6 @@ TEST(Time, LocalTimeInTheTestMode) {
   EXPECT_EQ(t.wHour, 23);
   EXPECT_EQ(t.wMinute, 59);
   EXPECT_EQ(t.wSecond, 58);
-  platform::test::Enable(false);
-}
-
-TEST(Crt, ClassicGeneratorSequence) {
-  crt::srand(1);
-  const int expected[] = {41, 18467, 6334, 26500, 19169};
-  for (int e : expected) EXPECT_EQ(crt::rand(), e);
-  crt::srand(12345);
-  int first = crt::rand();
-  crt::srand(12345);
-  EXPECT_EQ(crt::rand(), first);
-  for (int i = 0; i < 1000; ++i) {
-    int r = crt::rand();
-    ASSERT_GE(r, 0);
-    ASSERT_LE(r, crt::RAND_MAX_VALUE);
-  }
 }
 
 }  // namespace

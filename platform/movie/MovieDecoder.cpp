@@ -5,10 +5,10 @@
 // position, so that the mixer plays each sample at its time whatever was dropped or missing.
 //
 // Locks: the decoder's mutex guards the demuxer, both decoders and the clock; the audio queue
-// has its own, which the mixer takes with the device's mutex held. Order: decoder, then queue;
-// device, then queue. Nothing that may mix (MixAudioToClock, attaching or detaching the queue)
-// is called with the decoder's mutex held, because the test-mode mixer waits for the reader
-// thread, which needs that mutex.
+// (platform/movie/AudioQueue.h) has its own, which the mixer takes with the device's mutex
+// held. Order: decoder, then queue; device, then queue. Nothing that may mix (MixAudioToClock,
+// attaching or detaching the queue) is called with the decoder's mutex held, because the
+// test-mode mixer waits, inside the queue, for the reader thread, which needs that mutex.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -33,6 +33,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/audio/AudioInternal.h"
+#include "platform/movie/AudioQueue.h"
 #include "platform/movie/MovieDecoder.h"
 #include "platform/mm/Time.h"
 
@@ -45,10 +46,8 @@ constexpr AVRational kStreamTimeBase{1, kUnitsPerSecond};
 constexpr int kIoBufferBytes = 64 * 1024;
 constexpr int64_t kMaxPixels = int64_t{MovieDecoder::kMaxSide} * MovieDecoder::kMaxSide;
 // The reader keeps this much audio decoded ahead of the mixer; what the window thread decodes
-// on its way to a video packet may go further, but never past the limit (a file that packs its
-// sound far ahead of its pictures loses that sound rather than memory).
+// on its way to a video packet may go further, but never past the queue's limit.
 constexpr int64_t kAudioAheadFrames = kMixerRate / 2;
-constexpr int64_t kAudioLimitFrames = int64_t{kMixerRate} * 60;
 // A file that does not tell its length plays until its pictures and sound end.
 constexpr STREAM_TIME kUnknownDuration = int64_t{24} * 3600 * 10000000;
 // Video packets waiting for their frame are bounded: past this the reader stops until frames
@@ -60,8 +59,6 @@ constexpr size_t kVideoQueuePackets = 8192;
 constexpr int64_t kAudioJoinFrames = kMixerRate / 20;
 // The packets held while looking for the keyframe before a seek target.
 constexpr size_t kSeekHeldPackets = 4096;
-// The test-mode mixer waits at most this long for the reader thread.
-constexpr auto kTestMixWait = std::chrono::seconds(10);
 
 std::atomic<int> g_liveDecoders{0};
 
@@ -97,159 +94,6 @@ AVPixelFormat ScalerFormat(const DDPIXELFORMAT& f) {
   }
   return AV_PIX_FMT_NONE;
 }
-
-// The movie's audio on its way to the mixer: chunks of 44.1 kHz stereo, each at its position in
-// output frames from the start of the file. The mixer reads at its own pace and the read
-// position runs on through gaps and late data, so that it is the audio clock.
-class AudioQueue final : public MixerSource {
- public:
-  explicit AudioQueue(std::function<void()> consumed) : m_consumed(std::move(consumed)) {}
-
-  // Whether the device mixes from the virtual clock: then the mixer waits for its data.
-  void SetTestMode(bool testMode) { m_testMode = testMode; }
-
-  void MixInto(float* mix, size_t frames) override {
-    std::unique_lock<std::mutex> guard(m_lock);
-    if (!m_playing || m_closed) return;
-    const int64_t want = static_cast<int64_t>(frames);
-    if (m_testMode.load()) {
-      m_arrived.wait_for(guard, kTestMixWait,
-                         [&] { return !m_playing || m_closed || m_atEnd || m_starved || m_end >= m_read + want; });
-      if (!m_playing || m_closed) return;
-    }
-    const int64_t first = m_read;
-    int64_t done = 0;
-    while (done < want) {
-      while (!m_chunks.empty() && m_chunks.front().End() <= m_read) m_chunks.pop_front();
-      if (m_chunks.empty()) break;
-      const Chunk& c = m_chunks.front();
-      if (c.start > m_read) {
-        int64_t gap = std::min(c.start - m_read, want - done);
-        done += gap;
-        m_read += gap;
-        continue;
-      }
-      int64_t offset = m_read - c.start;
-      int64_t n = std::min(c.Frames() - offset, want - done);
-      const int16_t* p = c.samples.data() + offset * 2;
-      float* out = mix + done * 2;
-      if (m_gain > 0.0f) {
-        for (int64_t i = 0; i < n * 2; ++i) out[i] += static_cast<float>(p[i]) * m_gain;
-      }
-      done += n;
-      m_read += n;
-    }
-    m_read = first + want;
-    m_mixStart = first;
-    m_mixFrames = want;
-    m_mixAt = std::chrono::steady_clock::now();
-    guard.unlock();
-    m_consumed();
-  }
-
-  void Detached() override { m_detached = true; }
-  bool IsDetached() const { return m_detached; }
-
-  // `samples` is interleaved stereo; what lies wholly before the read position is dropped.
-  void Push(int64_t start, std::vector<int16_t>&& samples) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    Chunk c{start, std::move(samples)};
-    if (c.Frames() == 0 || c.End() <= m_read || c.start - m_read > kAudioLimitFrames) return;
-    m_end = std::max(m_end, c.End());
-    m_chunks.push_back(std::move(c));
-    m_arrived.notify_all();
-  }
-
-  // No more audio until the next Reset: the mixer plays silence from there.
-  void End() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_atEnd = true;
-    m_arrived.notify_all();
-  }
-
-  void Reset(int64_t position) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_chunks.clear();
-    m_read = m_end = m_mixStart = position;
-    m_mixFrames = 0;
-    m_atEnd = false;
-    m_starved = false;
-    m_arrived.notify_all();
-  }
-
-  // The reader cannot read on (too much video waits): the test-mode mixer must not wait.
-  void SetStarved(bool starved) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_starved == starved) return;
-    m_starved = starved;
-    m_arrived.notify_all();
-  }
-
-  void SetPlaying(bool playing) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_playing = playing;
-    m_mixStart = m_read;
-    m_mixFrames = 0;
-    m_arrived.notify_all();
-  }
-
-  void SetGain(float gain) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_gain = gain;
-  }
-
-  void Close() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_closed = true;
-    m_arrived.notify_all();
-  }
-
-  int64_t Ahead() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return std::max<int64_t>(0, m_end - m_read);
-  }
-
-  bool Drained() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_atEnd && m_end <= m_read;
-  }
-
-  // The read position, moved on from the last mix by the time since, up to what that mix took:
-  // the mixer hands out one chunk at a time, which then plays for its length.
-  int64_t Position() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_playing || m_mixFrames == 0) return m_read;
-    auto elapsed = std::chrono::steady_clock::now() - m_mixAt;
-    int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
-    int64_t moved = ns * kMixerRate / 1000000000;
-    return m_mixStart + std::clamp<int64_t>(moved, 0, m_mixFrames);
-  }
-
- private:
-  struct Chunk {
-    int64_t start;
-    std::vector<int16_t> samples;
-    int64_t Frames() const { return static_cast<int64_t>(samples.size() / 2); }
-    int64_t End() const { return start + Frames(); }
-  };
-
-  std::atomic<bool> m_testMode{false};
-  const std::function<void()> m_consumed;
-  std::atomic<bool> m_detached{false};
-  std::mutex m_lock;
-  std::condition_variable m_arrived;
-  std::deque<Chunk> m_chunks;
-  int64_t m_read = 0;
-  int64_t m_end = 0;
-  bool m_atEnd = false;
-  bool m_starved = false;
-  bool m_playing = false;
-  bool m_closed = false;
-  float m_gain = 1.0f;
-  int64_t m_mixStart = 0;
-  int64_t m_mixFrames = 0;
-  std::chrono::steady_clock::time_point m_mixAt;
-};
 
 int IoRead(void* opaque, uint8_t* buffer, int size) {
   FILE* file = static_cast<FILE*>(opaque);

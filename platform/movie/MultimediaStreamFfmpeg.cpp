@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/base/Cp932.h"
+#include "platform/base/RefCounted.h"
 #include "platform/system/HostPath.h"
 #include "platform/movie/MovieDecoder.h"
 #include "platform/movie/MultimediaStream.h"
@@ -42,17 +43,10 @@ struct StreamState {
 };
 using SharedState = std::shared_ptr<StreamState>;
 
-// The reference count of the interface objects: Release deletes the object at zero.
+// An object of one stream: counted, sharing the stream's state, and counted among the live
+// objects that a test looks at.
 template <typename... Interfaces>
-class Counted : public Interfaces... {
- public:
-  ULONG Release() override {
-    ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
-  }
-  void AddRef() { ++m_references; }
-
+class Counted : public platform::internal::RefCounted<Interfaces...> {
  protected:
   explicit Counted(SharedState state) : m_state(std::move(state)) { ++g_liveObjects; }
   ~Counted() override { --g_liveObjects; }
@@ -60,7 +54,6 @@ class Counted : public Interfaces... {
   const SharedState& Shared() const { return m_state; }
 
  private:
-  ULONG m_references = 1;
   SharedState m_state;
 };
 

@@ -131,10 +131,9 @@ struct OpenMovie {
 // The test mode with a DirectDraw display and, unless a test says otherwise, a sound device.
 class MultimediaStreamTest : public ::testing::Test {
  protected:
+  platform::test::Session m_session{1000};
+
   void SetUp() override {
-    platform::test::Enable(true, 1000);
-    platform::test::ResetDisplay();
-    platform::test::SetAudioDevicePresent(true);
     ASSERT_EQ(DirectDrawCreate(nullptr, &m_dd, nullptr), DD_OK);
     ASSERT_EQ(m_dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
@@ -145,8 +144,6 @@ class MultimediaStreamTest : public ::testing::Test {
     CoUninitialize();
     if (m_sound) m_sound->Release();
     if (m_dd) m_dd->Release();
-    platform::test::ResetDisplay();
-    platform::test::Enable(false);
   }
 
   void StartSound() {

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "platform/base/TestModeReset.h"
 #include "platform/window/Clipboard.h"
 #include "platform/base/Cp932.h"
 #include "platform/display/SdlVideo.h"
@@ -117,6 +118,17 @@ BOOL CloseClipboard() {
   g_open = false;
   return TRUE;
 }
+
+namespace platform::internal {
+
+void ResetTestClipboard() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  g_open = false;
+  g_held = false;
+  g_testText.clear();
+}
+
+}  // namespace platform::internal
 
 namespace platform::test {
 

@@ -23,12 +23,7 @@ HGLOBAL TextBlock(const std::string& text) {
 
 class ClipboardTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::test::Enable(); }
-  void TearDown() override {
-    platform::test::HoldClipboard(false);
-    CloseClipboard();
-    platform::test::Enable(false);
-  }
+  platform::test::Session m_session;
 };
 
 TEST_F(ClipboardTest, TextPutOnTheClipboardIsKeptAsPassed) {

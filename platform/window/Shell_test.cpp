@@ -9,8 +9,7 @@
 namespace {
 
 TEST(Shell, AboutBoxSplitsTheTitleAtTheHash) {
-  platform::test::Enable();
-  platform::test::TakeMessageBoxes();
+  platform::test::Session session;
   struct Case {
     const char* app;
     const char* other;
@@ -29,7 +28,6 @@ TEST(Shell, AboutBoxSplitsTheTitleAtTheHash) {
     EXPECT_EQ(boxes[0].text, c.text);
     EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
   }
-  platform::test::Enable(false);
 }
 
 TEST(Ime, ThereIsNoInputMethodWindow) { EXPECT_EQ(ImmGetDefaultIMEWnd(nullptr), nullptr); }

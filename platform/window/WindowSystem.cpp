@@ -5,6 +5,7 @@
 
 #include "platform/base/Cp932.h"
 #include "platform/display/Display.h"
+#include "platform/window/MessageBoxQuit.h"
 #include "platform/window/Resources.h"
 #include "platform/base/TestMode.h"
 #include "platform/mm/Time.h"
@@ -58,7 +59,12 @@ WindowSystem& WindowSystem::Instance() {
 
 HCURSOR WindowSystem::ArrowCursor() { return reinterpret_cast<HCURSOR>(&g_arrowCursor); }
 
-void WindowSystem::NoteQuitSignal() { g_quitSignal.store(true); }
+void WindowSystem::NoteQuitSignal() {
+  g_quitSignal.store(true);
+  internal::EndMessageBoxForQuit();
+}
+
+bool WindowSystem::QuitSignalPending() { return g_quitSignal.load(); }
 
 int WindowSystem::CopyText(std::string_view src, LPSTR dst, int dstMax) {
   if (dst == nullptr || dstMax <= 0) return 0;
@@ -1029,6 +1035,15 @@ void WindowSystem::HandleMouse(const WindowInputEvent& event) {
   } else {
     m_queue.MouseButton(mouse, event.button, event.down, timeGetTime());
   }
+}
+
+void WindowSystem::ResetInput() {
+  {
+    std::lock_guard<std::mutex> lock(m_inputMutex);
+    m_pending.clear();
+  }
+  m_queue.ResetInputState();
+  g_quitSignal.store(false);
 }
 
 void WindowSystem::Reset() {

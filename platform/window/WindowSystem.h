@@ -97,14 +97,20 @@ class WindowSystem {
   // Queues an input event for the next look at the queue; any thread.
   void Inject(const WindowInputEvent& event);
   // A quit from outside the program (SIGTERM, SIGINT); safe inside a signal handler. It
-  // waits until a top-level window exists to receive the WM_CLOSE.
+  // waits until a top-level window exists to receive the WM_CLOSE; a message box open at the
+  // time ends as if closed (platform/window/MessageBoxQuit.h).
   static void NoteQuitSignal();
+  // Whether a quit signal was noted and has not yet reached the windows.
+  static bool QuitSignalPending();
 
   MessageQueue& Queue() { return m_queue; }
   SdlVideo& Video() { return m_video; }
 
   // Destroys every window and class and empties the queue: each test starts clean.
   void Reset();
+  // Forgets the input not yet handled (injected events, a noted quit signal) and the keys and
+  // buttons held; the windows and their messages stay.
+  void ResetInput();
 
  private:
   struct WindowClass {

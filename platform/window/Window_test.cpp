@@ -39,9 +39,11 @@ constexpr DWORD kGameStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 class WindowTest : public ::testing::Test {
  protected:
+  WindowTest() { setenv("SDL_VIDEODRIVER", "dummy", 0); }
+
+  platform::test::Session m_session{1000};
+
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    platform::test::Enable(true, 1000);
     platform::WindowSystem::Instance().Reset();
     g_log.clear();
     g_hook = nullptr;
@@ -54,7 +56,6 @@ class WindowTest : public ::testing::Test {
   void TearDown() override {
     g_hook = nullptr;
     platform::WindowSystem::Instance().Reset();
-    platform::test::Enable(false);
   }
 
   static HWND Create(DWORD style = kGameStyle, int x = 0, int y = 0, int w = 400, int h = 400, HWND parent = nullptr) {

@@ -1,12 +1,8 @@
 // The program's window on a real X server (Xvfb): it appears at its client size, centred on
 // the screen, and a screenshot taken from outside the program (xwd) shows the back buffer
 // that the program presented into it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,8 +19,8 @@
 #include "ProgramProcess.h"
 #include "framework/archive/CArchiveWriter.h"
 #include "game/app/ArchiveKeys.h"
+#include "platform/testing/XServer.h"
 
-extern char** environ;
 
 namespace {
 
@@ -32,16 +28,6 @@ namespace fs = std::filesystem;
 
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
-
-bool OnPath(const std::string& tool) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    if (!dir.empty() && access((fs::path(dir) / tool).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
 
 // The whole standard output of a command.
 std::string Output(const std::string& command) {
@@ -55,58 +41,8 @@ std::string Output(const std::string& command) {
   return out;
 }
 
-// An X server of its own, on the first free display (Xvfb picks it and tells it through a
-// pipe). The root window is white, so that an unpainted window would show white.
-class XServer {
- public:
-  ~XServer() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGTERM);
-      int status = 0;
-      waitpid(m_pid, &status, 0);
-    }
-  }
-  bool Start() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp", "-wr"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The read end goes first: it may be descriptor 3 itself.
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int rc = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-      m_pid = -1;
-      close(fds[0]);
-      return false;
-    }
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) return false;
-    m_display = ":" + number;
-    return true;
-  }
-  const std::string& Display() const { return m_display; }
-
- private:
-  pid_t m_pid = -1;
-  std::string m_display;
-};
+using x_server::OnPath;
+using x_server::XServer;
 
 struct Geometry {
   std::string id;
@@ -262,7 +198,7 @@ class RealDisplayTest : public ::testing::Test {
 
 TEST_F(RealDisplayTest, TheWindowShowsThePresentedBackBufferOnARealXServer) {
   XServer server;
-  ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+  ASSERT_TRUE(server.Start(kScreenWidth, kScreenHeight)) << "Xvfb did not start";
   ASSERT_TRUE(WriteGameFolder(m_dir / "game"));
   // With a real display SDL brings in the desktop's message bus, whose library keeps a block
   // of its own to the end; that is no leak of the program's.

@@ -31,14 +31,8 @@ class GameRunTest : public ::testing::Test {
                  "-" + std::to_string(getpid()));
     std::filesystem::create_directories(m_runtime);
     setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
-    platform::test::Enable();
-    platform::test::TakeMessageBoxes();
-    platform::test::SetMessageBoxAnswer(0);
   }
   void TearDown() override {
-    platform::test::SetMessageBoxAnswer(0);
-    platform::test::ResetDisplay();
-    platform::test::Enable(false);
     std::error_code ignored;
     std::filesystem::remove_all(m_runtime, ignored);
   }
@@ -79,6 +73,8 @@ class GameRunTest : public ::testing::Test {
   }
   static std::string Sj(const char* text) { return text; }
 
+  // Every switch of the test mode at its default for the test, and the mode off after it.
+  platform::test::Session m_session;
   std::filesystem::path m_runtime;
   GameArchiveFixture m_files;
 };

@@ -1,7 +1,13 @@
 // MessageBoxA: the library's message box, or a line on standard error where no box can be
 // shown, or (in the test mode) a record that the test reads back.
 #include <SDL.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/TestModeReset.h"
 #include "platform/base/Cp932.h"
 #include "platform/display/SdlVideo.h"
 #include "platform/base/TestMode.h"
+#include "platform/window/MessageBoxQuit.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowSystem.h"
 
@@ -74,7 +82,49 @@ std::mutex g_mutex;
 std::vector<platform::test::MessageBoxRecord> g_records;
 int g_answer = 0;
 
+// The process ids of the children started while a box is open (the box's own process), which
+// a quit signal ends. The pipe's read end does not block: the signal handler reads it.
+std::atomic<bool> g_boxOpen{false};
+int g_boxChildren[2] = {-1, -1};
+
+void NoteBoxChild() {
+  if (!g_boxOpen.load()) return;
+  // The box's process takes the default end on a quit signal, ends with this process, and
+  // tells who it is.
+  ::signal(SIGTERM, SIG_DFL);
+  ::signal(SIGINT, SIG_DFL);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // A quit that came just before the box's process began: it ends before it shows anything.
+  if (platform::WindowSystem::QuitSignalPending()) _exit(1);
+  pid_t self = getpid();
+  ssize_t written = write(g_boxChildren[1], &self, sizeof self);
+  (void)written;  // nothing can be done about a full pipe here: the box then waits for the player
+}
+
+bool PrepareBoxChildren() {
+  static const bool ready = [] {
+    if (pipe2(g_boxChildren, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    return pthread_atfork(nullptr, nullptr, NoteBoxChild) == 0;
+  }();
+  return ready;
+}
+
+// Forgets the children of earlier boxes (they have ended).
+void DrainBoxChildren() {
+  pid_t pid;
+  while (read(g_boxChildren[0], &pid, sizeof pid) == static_cast<ssize_t>(sizeof pid)) {
+  }
+}
+
 }  // namespace
+
+void platform::internal::EndMessageBoxForQuit() {
+  if (!g_boxOpen.load() || g_boxChildren[0] < 0) return;
+  pid_t pid;
+  while (read(g_boxChildren[0], &pid, sizeof pid) == static_cast<ssize_t>(sizeof pid)) {
+    if (pid > 0) kill(pid, SIGTERM);
+  }
+}
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   std::vector<Button> buttons = ButtonsOf(type);
@@ -117,14 +167,34 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     box.message = textUtf8.c_str();
     box.numbuttons = static_cast<int>(data.size());
     box.buttons = data.data();
+    // A quit on its way goes first: the box is over before it opens.
+    if (platform::WindowSystem::QuitSignalPending()) return EscapeAnswer(buttons, defaultIndex);
     int answer = -1;
-    if (SDL_ShowMessageBox(&box, &answer) == 0) return answer >= 0 ? answer : EscapeAnswer(buttons, defaultIndex);
+    bool watched = PrepareBoxChildren();
+    if (watched) DrainBoxChildren();
+    g_boxOpen.store(watched);
+    int shown = SDL_ShowMessageBox(&box, &answer);
+    g_boxOpen.store(false);
+    if (watched) DrainBoxChildren();
+    // A quit while the box was open: it ends as if closed, and the quit goes on to the windows.
+    if (platform::WindowSystem::QuitSignalPending()) return EscapeAnswer(buttons, defaultIndex);
+    if (shown == 0) return answer >= 0 ? answer : EscapeAnswer(buttons, defaultIndex);
   }
   std::string line = captionUtf8 + ": " + textUtf8 + "\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
   return defaultAnswer;
 }
+
+namespace platform::internal {
+
+void ResetTestMessageBoxes() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_records.clear();
+  g_answer = 0;
+}
+
+}  // namespace platform::internal
 
 namespace platform::test {
 

@@ -1,26 +1,26 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/base/Cp932.h"
 #include "platform/base/TestMode.h"
+#include "platform/testing/XServer.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowSystem.h"
 
 namespace {
 
 class MessageBoxTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::test::Enable(true);
-    platform::test::TakeMessageBoxes();
-    platform::test::SetMessageBoxAnswer(0);
-  }
-  void TearDown() override {
-    platform::test::SetMessageBoxAnswer(0);
-    platform::test::TakeMessageBoxes();
-    platform::test::Enable(false);
-  }
+  platform::test::Session m_session;
 };
 
 struct TypeCase {
@@ -108,6 +108,75 @@ TEST_F(MessageBoxTest, HeadlessBoxGoesToStandardErrorAndAnswersTheDefault) {
   } else {
     unsetenv("SDL_VIDEODRIVER");
   }
+}
+
+// With a display the box is the windowing library's, shown until the player closes it; a quit
+// signal meanwhile ends it as if closed, and the window then gets the WM_CLOSE of the quit.
+std::vector<UINT> g_closeLog;
+
+LRESULT CALLBACK ClosingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE) g_closeLog.push_back(message);
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+void NoteQuit(int) { platform::WindowSystem::NoteQuitSignal(); }
+
+TEST(MessageBoxOnX, AQuitSignalEndsAnOpenBoxAsIfClosedAndTheWindowIsAskedToClose) {
+  if (!x_server::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is missing (scripts/setup installs xvfb)";
+  if (platform::WindowSystem::Instance().Video().IsInitialised()) {
+    GTEST_SKIP() << "this process started its video already (run the test alone, as ctest does)";
+  }
+  x_server::XServer server;
+  ASSERT_TRUE(server.Start(800, 600)) << "Xvfb did not start";
+  setenv("DISPLAY", server.Display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  ASSERT_FALSE(platform::test::IsEnabled());
+  platform::WindowSystem::Instance().Reset();
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = ClosingProc;
+  wc.lpszClassName = "BoxOwner";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND hwnd = CreateWindowExA(0, "BoxOwner", "t", WS_CAPTION | WS_SYSMENU, 0, 0, 200, 100, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  ASSERT_FALSE(platform::WindowSystem::Instance().Video().IsDummy());
+  g_closeLog.clear();
+
+  struct sigaction quit {}, previous {};
+  quit.sa_handler = NoteQuit;
+  sigemptyset(&quit.sa_mask);
+  quit.sa_flags = SA_RESTART;
+  ASSERT_EQ(sigaction(SIGTERM, &quit, &previous), 0);
+  std::atomic<bool> answered{false};
+  std::atomic<int> sent{0};
+  // SIGTERM once the box has had time to show, again now and then in case it was slow; a box
+  // still open long after is the fault, and the test process ends rather than wait forever.
+  std::thread sender([&] {
+    auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    while (!answered.load()) {
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20)) {
+        std::fputs("the message box was still open 20 s after SIGTERM\n", stderr);
+        _exit(1);
+      }
+      if (sent.load() < 10) {
+        ++sent;
+        kill(getpid(), SIGTERM);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  });
+  int answer = MessageBoxA(hwnd, "text", "caption", MB_OKCANCEL);
+  answered = true;
+  sender.join();
+  sigaction(SIGTERM, &previous, nullptr);
+  if (sent.load() == 0) GTEST_SKIP() << "no box could be shown on this server (it answered " << answer << ")";
+  EXPECT_EQ(answer, IDCANCEL);
+  MSG msg;
+  PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+  EXPECT_EQ(g_closeLog, std::vector<UINT>{WM_CLOSE});
+  EXPECT_FALSE(IsWindow(hwnd));
+  platform::WindowSystem::Instance().Reset();
 }
 
 }  // namespace

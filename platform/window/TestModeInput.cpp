@@ -4,8 +4,15 @@
 
 #include "platform/display/SdlVideoKeys.h"
 #include "platform/base/TestMode.h"
+#include "platform/base/TestModeReset.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowSystem.h"
+
+namespace platform::internal {
+
+void ResetTestInput() { WindowSystem::Instance().ResetInput(); }
+
+}  // namespace platform::internal
 
 namespace platform::test {
 
