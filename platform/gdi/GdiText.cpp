@@ -746,7 +746,8 @@ int EnumFontFamiliesA(HDC, LPCSTR family, FONTENUMPROCA proc, LPARAM data) {
   return answer;
 }
 
-// fontconfig keeps blocks of its parsed configuration with no pointer left to them until the
-// process ends; the leak checker of the sanitized builds is told that they are not the
-// program's.
+// fontconfig loses a few blocks while it parses its configuration; the leak checker of the
+// sanitized builds is told that they are not the program's, and keeps quiet about having
+// been told (the program's standard error is its own).
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
