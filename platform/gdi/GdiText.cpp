@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -453,7 +455,6 @@ const Glyph* RenderGlyph(const Metrics& m, uint32_t glyphIndex) {
       }
     }
   }
-  if (face.glyphs.size() >= kMaxCachedGlyphs) face.glyphs.clear();
   return &face.glyphs.emplace(key, std::move(glyph)).first->second;
 }
 
@@ -496,73 +497,83 @@ uint32_t GlyphIndexOf(Face& face, const Character& ch, bool vertical) {
   return index;
 }
 
-// Copies a glyph into the line's coverage at pen position `pen`, keeping the larger value
-// where glyphs overlap.
-void PlaceGlyph(TextLine& line, const Glyph& g, int pen, int ascent) {
-  for (int r = 0; r < g.rows; ++r) {
-    int v = ascent - g.top + r + line.margin;
-    if (v < 0 || v >= line.height) continue;
-    for (int c = 0; c < g.width; ++c) {
-      int u = pen + g.left + c + line.margin;
-      if (u < 0 || u >= line.width) continue;
-      BYTE& dst = line.coverage[static_cast<size_t>(v) * line.width + u];
-      dst = std::max(dst, g.coverage[static_cast<size_t>(r) * g.width + c]);
-    }
+BYTE Blend(BYTE old, BYTE colour, BYTE coverage) {
+  return static_cast<BYTE>((old * (255 - coverage) + colour * coverage + 127) / 255);
+}
+
+// Where text pixel (u, v) of the unturned line (the cell's top-left at (0, 0)) lands when the
+// line is turned about (x, y) by the quarter turns counter-clockwise.
+inline void Turn(int64_t x, int64_t y, int64_t u, int64_t v, int quarterTurns, int64_t* px, int64_t* py) {
+  switch (quarterTurns) {
+    case 0: *px = x + u; *py = y + v; break;
+    case 1: *px = x + v; *py = y - u - 1; break;
+    case 2: *px = x - u - 1; *py = y - v - 1; break;
+    default: *px = x - v - 1; *py = y + u; break;
   }
 }
 
-// A glyph of a vertical face, turned a quarter counter-clockwise about the middle of its cell
-// (advance wide, cell tall): what was its top faces left.
-void PlaceTurnedGlyph(TextLine& line, const Glyph& g, int pen, int advance, int cell, int ascent) {
-  // Twice the centre, so that odd sizes turn about the exact middle.
-  int cu2 = 2 * pen + advance, cv2 = cell;
+struct Pen {
+  const Canvas& canvas;
+  int x, y, quarterTurns;
+  BYTE red, green, blue;
+  void Put(int64_t u, int64_t v, BYTE a) const {
+    int64_t px, py;
+    Turn(x, y, u, v, quarterTurns, &px, &py);
+    if (px < 0 || py < 0 || px >= canvas.width || py >= canvas.height) return;
+    BYTE* row = canvas.Row(static_cast<int>(py));
+    int cx = static_cast<int>(px);
+    switch (canvas.layout) {
+      case PixelLayout::kBgr24:
+      case PixelLayout::kBgrx32: {
+        BYTE* p = row + cx * (canvas.layout == PixelLayout::kBgr24 ? 3 : 4);
+        p[0] = Blend(p[0], blue, a);
+        p[1] = Blend(p[1], green, a);
+        p[2] = Blend(p[2], red, a);
+        if (canvas.layout == PixelLayout::kBgrx32) p[3] = 0;
+        break;
+      }
+      case PixelLayout::kRgb565:
+      case PixelLayout::kRgb555: {
+        // The channels widened by repeating their top bits, as every GDI copy does, and
+        // narrowed again to their top bits.
+        bool six = canvas.layout == PixelLayout::kRgb565;
+        BYTE* p = row + cx * 2;
+        unsigned v = static_cast<unsigned>(p[0] | p[1] << 8);
+        unsigned r5 = six ? v >> 11 & 31 : v >> 10 & 31, b5 = v & 31;
+        unsigned gn = six ? v >> 5 & 63 : v >> 5 & 31;
+        BYTE r8 = static_cast<BYTE>(r5 << 3 | r5 >> 2), b8 = static_cast<BYTE>(b5 << 3 | b5 >> 2);
+        BYTE g8 = six ? static_cast<BYTE>(gn << 2 | gn >> 4) : static_cast<BYTE>(gn << 3 | gn >> 2);
+        unsigned nr = Blend(r8, red, a) >> 3, nb = Blend(b8, blue, a) >> 3;
+        unsigned ng = Blend(g8, green, a) >> (six ? 2 : 3);
+        unsigned out = six ? (nr << 11 | ng << 5 | nb) : (nr << 10 | ng << 5 | nb);
+        p[0] = static_cast<BYTE>(out);
+        p[1] = static_cast<BYTE>(out >> 8);
+        break;
+      }
+    }
+  }
+};
+
+// A glyph drawn with its pen at `pen` on the baseline `ascent` below the cell's top; a glyph
+// of a vertical face is turned a quarter counter-clockwise about the middle of its cell
+// (advance wide, cell tall) first, so that what was its top faces left.
+void DrawGlyph(const Pen& out, const Glyph& g, int64_t pen, int cell, int ascent, bool turned) {
   for (int r = 0; r < g.rows; ++r) {
     for (int c = 0; c < g.width; ++c) {
       BYTE value = g.coverage[static_cast<size_t>(r) * g.width + c];
       if (!value) continue;
-      // The pixel's centre relative to the cell's centre, doubled.
-      int du2 = 2 * (pen + g.left + c) + 1 - cu2;
-      int dv2 = 2 * (ascent - g.top + r) + 1 - cv2;
-      // A quarter turn counter-clockwise on a screen whose y grows downward: (du, dv) -> (dv, -du).
-      int u = (cu2 + dv2 - 1) / 2 + line.margin;
-      int v = (cv2 - du2 - 1) / 2 + line.margin;
-      if (cu2 + dv2 - 1 < 0 || cv2 - du2 - 1 < 0) continue;
-      if (u < 0 || u >= line.width || v < 0 || v >= line.height) continue;
-      BYTE& dst = line.coverage[static_cast<size_t>(v) * line.width + u];
-      dst = std::max(dst, value);
-    }
-  }
-}
-
-COLORREF Blend(BYTE old, BYTE colour, BYTE coverage) {
-  return static_cast<BYTE>((old * (255 - coverage) + colour * coverage + 127) / 255);
-}
-
-// The line's coverage onto the canvas: text pixel (u, v) of the line lands at (x, y) turned
-// by the quarter turns; pixels outside the canvas are left out.
-void DrawLine(const Canvas& canvas, const TextLine& line, int x, int y, int quarterTurns, COLORREF colour,
-              bool opaque) {
-  BYTE red = GetRValue(colour), green = GetGValue(colour), blue = GetBValue(colour);
-  for (int v = 0; v < line.height; ++v) {
-    int tv = v - line.margin;
-    for (int u = 0; u < line.width; ++u) {
-      int tu = u - line.margin;
-      BYTE a = line.coverage[static_cast<size_t>(v) * line.width + u];
-      bool inCell = tu >= 0 && tu < line.advance && tv >= 0 && tv < line.cell;
-      if (!a && !(opaque && inCell)) continue;
-      int64_t px = x, py = y;
-      switch (quarterTurns) {
-        case 0: px += tu; py += tv; break;
-        case 1: px += tv; py -= tu + 1; break;
-        case 2: px -= tu + 1; py -= tv + 1; break;
-        default: px -= tv + 1; py += tu; break;
+      int64_t u = pen + g.left + c, v = static_cast<int64_t>(ascent) - g.top + r;
+      if (turned) {
+        // Doubled coordinates about the cell's centre, so that odd sizes turn exactly; on a
+        // screen whose y grows downward a counter-clockwise quarter is (du, dv) -> (dv, -du).
+        int64_t cu2 = 2 * pen + g.advance, cv2 = cell;
+        int64_t du2 = 2 * u + 1 - cu2, dv2 = 2 * v + 1 - cv2;
+        int64_t tu2 = cu2 + dv2 - 1, tv2 = cv2 - du2 - 1;
+        // Floor halves of the doubled positions.
+        u = tu2 >= 0 ? tu2 / 2 : -((-tu2 + 1) / 2);
+        v = tv2 >= 0 ? tv2 / 2 : -((-tv2 + 1) / 2);
       }
-      if (px < 0 || py < 0 || px >= canvas.width || py >= canvas.height) continue;
-      int cx = static_cast<int>(px), cy = static_cast<int>(py);
-      BYTE r = 255, g = 255, b = 255;
-      if (!(opaque && inCell)) ReadPixel(canvas, cx, cy, &r, &g, &b);
-      WritePixel(canvas, cx, cy, static_cast<BYTE>(Blend(r, red, a)), static_cast<BYTE>(Blend(g, green, a)),
-                 static_cast<BYTE>(Blend(b, blue, a)));
+      out.Put(u, v, value);
     }
   }
 }
@@ -589,41 +600,51 @@ void CopyFaceName(char (&out)[LF_FACESIZE], const char* face, size_t limit) {
 
 }  // namespace
 
-bool LayOutText(const LOGFONTA& logFont, const char* text, int count, TextLine* line) {
+bool DrawText(const LOGFONTA& logFont, const char* text, int count, const Canvas* canvas, int x, int y,
+              COLORREF colour, bool opaque, TextLine* line) {
   Engine& engine = Engine::Instance();
   std::lock_guard<std::mutex> guard(engine.Lock());
   Metrics m = Measure(engine, logFont);
   if (!m.face) return false;
   std::vector<Character> chars = Decode(text, count);
   std::vector<std::pair<const Glyph*, bool>> glyphs;
-  int advance = 0;
+  // The cache starts over only between lines, so the glyphs of this one stay where they are.
+  if (m.face->glyphs.size() + chars.size() > kMaxCachedGlyphs) m.face->glyphs.clear();
+  int64_t advance = 0;
   for (const Character& ch : chars) {
-    bool turned = m.vertical && ch.doubleByte;
     const Glyph* g = RenderGlyph(m, GlyphIndexOf(*m.face, ch, m.vertical));
-    glyphs.emplace_back(g, turned);
-    if (!g) continue;
+    glyphs.emplace_back(g, m.vertical && ch.doubleByte);
     // A turned glyph of a vertical face advances as far as its unturned form did.
-    advance += g->advance;
+    if (g) advance += g->advance;
   }
   line->cell = m.cell;
   line->ascent = m.ascent;
-  line->advance = advance;
+  line->advance = static_cast<int>(std::min<int64_t>(advance, INT32_MAX));
   line->quarterTurns = m.quarterTurns;
-  if (!line->measureOnly) {
-    line->margin = m.cell / 2 + 2;
-    line->width = advance + 2 * line->margin;
-    line->height = m.cell + 2 * line->margin;
-    line->coverage.assign(static_cast<size_t>(line->width) * line->height, 0);
-    int pen = 0;
-    for (auto& [g, turned] : glyphs) {
-      if (!g) continue;
-      if (turned) {
-        PlaceTurnedGlyph(*line, *g, pen, g->advance, m.cell, m.ascent);
-      } else {
-        PlaceGlyph(*line, *g, pen, m.ascent);
-      }
-      pen += g->advance;
-    }
+  if (!canvas || canvas->IsEmpty()) return true;
+  Pen out{*canvas, x, y, m.quarterTurns, GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+  // The text-space columns that can land on the canvas.
+  int64_t uLo, uHi;
+  int64_t left, top, right, bottom;  // the cells on the canvas's side of the turn
+  int64_t cx = x, cy = y, w = canvas->width, h = canvas->height;
+  switch (m.quarterTurns) {
+    case 0: uLo = -cx; uHi = w - cx; left = cx; top = cy; right = cx + advance; bottom = cy + m.cell; break;
+    case 1: uLo = cy - h; uHi = cy; left = cx; top = cy - advance; right = cx + m.cell; bottom = cy; break;
+    case 2: uLo = cx - w; uHi = cx; left = cx - advance; top = cy - m.cell; right = cx; bottom = cy; break;
+    default: uLo = -cy; uHi = h - cy; left = cx - m.cell; top = cy; right = cx; bottom = cy + advance; break;
+  }
+  if (opaque) {
+    auto cut = [](int64_t v, int64_t limit) { return static_cast<int>(std::clamp<int64_t>(v, -1, limit + 1)); };
+    int l = cut(left, w), t = cut(top, h), r = cut(right, w), b = cut(bottom, h);
+    FillArea(*canvas, l, t, r - l, b - t, 255, 255, 255);
+  }
+  int64_t pen = 0;
+  for (auto& [g, turned] : glyphs) {
+    if (!g) continue;
+    // A turned glyph moves within its cell; nothing of it reaches farther than two cells.
+    int64_t reach = 2 * static_cast<int64_t>(m.cell) + g->width + std::abs(g->left);
+    if (pen + reach >= uLo && pen - reach < uHi) DrawGlyph(out, *g, pen, m.cell, m.ascent, turned);
+    pen += g->advance;
   }
   return true;
 }
@@ -680,18 +701,17 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count) {
   DeviceContext* dc = LookupDc(hdc);
   if (!dc || count < 0 || (!text && count > 0)) return FALSE;
   TextLine line;
-  if (!LayOutText(SelectedFont(*dc), text, count, &line)) return FALSE;
   Canvas canvas = dc->Target();
-  if (!canvas.IsEmpty()) DrawLine(canvas, line, x, y, line.quarterTurns, dc->textColor, dc->bkMode == OPAQUE);
-  return TRUE;
+  return DrawText(SelectedFont(*dc), text, count, &canvas, x, y, dc->textColor, dc->bkMode == OPAQUE, &line)
+             ? TRUE
+             : FALSE;
 }
 
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int count, SIZE* size) {
   DeviceContext* dc = LookupDc(hdc);
   if (!dc || !size || count < 0 || (!text && count > 0)) return FALSE;
   TextLine line;
-  line.measureOnly = true;
-  if (!LayOutText(SelectedFont(*dc), text, count, &line)) return FALSE;
+  if (!DrawText(SelectedFont(*dc), text, count, nullptr, 0, 0, 0, false, &line)) return FALSE;
   size->cx = line.advance;
   size->cy = line.cell;
   return TRUE;
@@ -723,8 +743,7 @@ int EnumFontFamiliesA(HDC, LPCSTR family, FONTENUMPROCA proc, LPARAM data) {
       std::memcpy(lf.lfFaceName, face.data(), face.size());
       TEXTMETRICA tm{};
       TextLine line;
-      line.measureOnly = true;
-      LayOutText(lf, "", 0, &line);
+      DrawText(lf, "", 0, nullptr, 0, 0, 0, false, &line);
       tm.tmHeight = line.cell;
       tm.tmAscent = line.ascent;
       tm.tmDescent = line.cell - line.ascent;

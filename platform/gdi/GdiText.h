@@ -1,10 +1,11 @@
-// Inside the platform: the layout of one line of text in a logical font, before it is turned
-// by the escapement and drawn (platform/gdi/GdiText.cpp). Tests look at it too.
+// Inside the platform: one line of text in a logical font, laid out and drawn
+// (platform/gdi/GdiText.cpp).
 #pragma once
 
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCanvas.h"
 
 namespace platform::gdi {
 
@@ -19,20 +20,19 @@ struct Glyph {
   std::vector<BYTE> coverage;
 };
 
+// What a line of text came to, before any escapement.
 struct TextLine {
-  bool measureOnly = false;  // asked: only the metrics, no coverage
-  int cell = 0;              // the cell height in pixels
-  int ascent = 0;            // from the cell's top to the baseline
-  int advance = 0;           // the pens' total travel
-  int quarterTurns = 0;      // of the escapement, counter-clockwise
-  // The line's coverage, unturned: the cell's top-left corner at (margin, margin).
-  int margin = 0;
-  int width = 0;
-  int height = 0;
-  std::vector<BYTE> coverage;
+  int cell = 0;          // the cell height in pixels
+  int ascent = 0;        // from the cell's top to the baseline
+  int advance = 0;       // the pens' total travel
+  int quarterTurns = 0;  // of the escapement, counter-clockwise
 };
 
-// False when no font file can be opened for the face (nor any fallback).
-bool LayOutText(const LOGFONTA& logFont, const char* text, int count, TextLine* line);
+// Lays the text out in the logical font and, when a canvas is given, draws it there with the
+// cell's top-left at (x, y), turned by the escapement, each pixel moved toward the colour by
+// the coverage (the cells first filled white when opaque). False when no font file can be
+// opened for the face (nor any fallback).
+bool DrawText(const LOGFONTA& logFont, const char* text, int count, const Canvas* canvas, int x, int y,
+              COLORREF colour, bool opaque, TextLine* line);
 
 }  // namespace platform::gdi

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -151,8 +153,10 @@ std::vector<BYTE> Reference(const std::string& file, int cell, const std::u32str
       for (unsigned c = 0; c < g->bitmap.width; ++c) {
         int px = pen + g->bitmap_left + static_cast<int>(c), py = baseline - g->bitmap_top + static_cast<int>(r);
         if (px < 0 || py < 0 || px >= width || py >= height) continue;
+        // Each glyph moves the pixel toward white by its coverage, rounded.
         BYTE& d = out[static_cast<size_t>(py) * width + px];
-        d = std::max<BYTE>(d, g->bitmap.buffer[r * g->bitmap.pitch + c]);
+        int a = g->bitmap.buffer[r * g->bitmap.pitch + c];
+        d = static_cast<BYTE>((d * (255 - a) + 255 * a + 127) / 255);
       }
     pen += static_cast<int>((g->advance.x + 32) >> 6);
   }
@@ -265,6 +269,30 @@ TEST(GdiText, Cp932DecodingAtTheEdge) {
   EXPECT_FALSE(TextOutA(dc, 0, 0, "Ab", -1));
   EXPECT_FALSE(TextOutA(dc, 0, 0, nullptr, 2));
   EXPECT_EQ(a.Extent(Sj(u8"ＭＳ ゴシック"_sj), 30, Sj(u8"ｱｲ"_sj)).cx, a.Extent(Sj(u8"ＭＳ ゴシック"_sj), 30, Sj(u8"ア"_sj)).cx);
+}
+
+TEST(GdiText, FarPositionsAndLongTextsStayCheap) {
+  Target t(50, 50);
+  std::string longText(20000, 'W');
+  HFONT font = CreateFontA(1000, 0, 0, 0, FW_BOLD, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "IPAGothic");
+  HGDIOBJ old = SelectObject(t.dc(), font);
+  // Opaque: the cells' background is filled only where it meets the canvas.
+  for (int x : {INT32_MAX - 5, INT32_MIN + 5, 20}) {
+    for (int escapement : {0, 900, 1800, 2700}) {
+      HFONT turned = CreateFontA(1000, 0, escapement, 0, FW_BOLD, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "IPAGothic");
+      SelectObject(t.dc(), turned);
+      EXPECT_TRUE(TextOutA(t.dc(), x, x, longText.data(), static_cast<int>(longText.size())));
+      SelectObject(t.dc(), font);
+      DeleteObject(turned);
+    }
+  }
+  // The four turns at (20, 20) filled the four quarters around it, each at a cell's corner
+  // where no glyph reaches.
+  for (auto [x, y] : {std::pair{49, 49}, std::pair{0, 0}, std::pair{49, 0}, std::pair{0, 49}}) {
+    EXPECT_EQ(t.At(x, y), 255) << x << "," << y;
+  }
+  SelectObject(t.dc(), old);
+  DeleteObject(font);
 }
 
 TEST(GdiText, EscapementTurnsTheLineAboutItsOrigin) {
@@ -451,6 +479,31 @@ TEST(GdiText, OpaqueFillsTheCellsAndSurfaceDcsTakeTheirFormat) {
   SelectObject(dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(big);
   platform::gdi::DeleteSurfaceDc(dc);
+
+  // A 555 surface takes the grey coverage narrowed to its top bits, bit 15 clear.
+  std::vector<BYTE> words(64 * 40 * 2, 0);
+  platform::gdi::Canvas c555{words.data(), 64, 40, 128, false, platform::gdi::PixelLayout::kRgb555};
+  HDC dc555 = platform::gdi::CreateSurfaceDc(c555);
+  Target grey(64, 40);
+  for (HDC target : {dc555, grey.dc()}) {
+    HFONT f = CreateFontA(30, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "IPAMincho");
+    SelectObject(target, f);
+    SetBkMode(target, TRANSPARENT);
+    SetTextColor(target, RGB(255, 255, 255));
+    ASSERT_TRUE(TextOutA(target, 2, 2, Sj(u8"永"_sj).c_str(), 2));
+    SelectObject(target, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+  }
+  int greys = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 64; ++x) {
+      unsigned a = grey.At(x, y) >> 3;
+      unsigned v = static_cast<unsigned>(words[(y * 64 + x) * 2] | words[(y * 64 + x) * 2 + 1] << 8);
+      ASSERT_EQ(v, a << 10 | a << 5 | a) << x << "," << y;
+      greys += a > 0 && a < 31;
+    }
+  EXPECT_GT(greys, 10);
+  platform::gdi::DeleteSurfaceDc(dc555);
 }
 
 }  // namespace
