@@ -558,6 +558,27 @@ struct Pen {
 // of a vertical face is turned a quarter counter-clockwise about the middle of its cell
 // (advance wide, cell tall) first, so that what was its top faces left.
 void DrawGlyph(const Pen& out, const Glyph& g, int64_t pen, int cell, int ascent, bool turned) {
+  const Canvas& canvas = out.canvas;
+  if (!turned && out.quarterTurns == 0 && canvas.layout == PixelLayout::kBgr24) {
+    // The common case, unturned text into a 24-bit DIB, row by row and cut to the canvas.
+    int64_t left = out.x + pen + g.left, top = static_cast<int64_t>(out.y) + ascent - g.top;
+    int c0 = static_cast<int>(std::clamp<int64_t>(-left, 0, g.width));
+    int c1 = static_cast<int>(std::clamp<int64_t>(canvas.width - left, 0, g.width));
+    int r0 = static_cast<int>(std::clamp<int64_t>(-top, 0, g.rows));
+    int r1 = static_cast<int>(std::clamp<int64_t>(canvas.height - top, 0, g.rows));
+    for (int r = r0; r < r1; ++r) {
+      const BYTE* cov = g.coverage.data() + static_cast<size_t>(r) * g.width;
+      BYTE* p = canvas.Row(static_cast<int>(top + r)) + (left + c0) * 3;
+      for (int c = c0; c < c1; ++c, p += 3) {
+        BYTE a = cov[c];
+        if (!a) continue;
+        p[0] = Blend(p[0], out.blue, a);
+        p[1] = Blend(p[1], out.green, a);
+        p[2] = Blend(p[2], out.red, a);
+      }
+    }
+    return;
+  }
   for (int r = 0; r < g.rows; ++r) {
     for (int c = 0; c < g.width; ++c) {
       BYTE value = g.coverage[static_cast<size_t>(r) * g.width + c];

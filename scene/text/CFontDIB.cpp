@@ -42,16 +42,6 @@ bool LayoutOf(int code, Layout* out) {
   }
 }
 
-uint32_t LoadPixel(const BYTE* p, int bytes) {
-  uint32_t v = 0;
-  for (int k = 0; k < bytes; ++k) v |= static_cast<uint32_t>(p[k]) << (8 * k);
-  return v;
-}
-
-void StorePixel(BYTE* p, int bytes, uint32_t v) {
-  for (int k = 0; k < bytes; ++k) p[k] = static_cast<BYTE>(v >> (8 * k));
-}
-
 // The surface's lock, its format and its plane, for the two blend passes; empty when the
 // surface cannot be locked or has pixel-format code 0.
 struct Target {
@@ -186,14 +176,16 @@ int CFontDIB::RenderString(const char* text, int height, const char* face) {
   SetBkMode(m_dc, TRANSPARENT);
   ::SetTextColor(m_dc, RGB(255, 255, 255));
   int length = text ? static_cast<int>(strnlen(text, 1u << 20)) : 0;
-  SIZE extent{};
-  if (GetTextExtentPoint32A(m_dc, text, length, &extent)) {
-    // Where the text can have left ink: its advance and cell, and the overhang of a glyph
-    // that reaches past them, which is less than a cell.
-    MarkDirty(extent.cx + extent.cy + 2, 2 * extent.cy + 2);
-  } else {
-    MarkDirty(kWidth, kHeight);
+  // Where the text can leave ink: no character of these faces advances more than two cells,
+  // and no glyph reaches more than a cell past its advance or below its cell.
+  long long characters = 0;
+  for (int i = 0; i < length; ++i, ++characters) {
+    if (cp932::IsLeadByte(static_cast<unsigned char>(text[i]))) ++i;
   }
+  // A negative height is the em, whose cell is less than twice it; 0 is the default cell.
+  long long cell = height > 0 ? height : height < 0 ? -2LL * height : 16;
+  MarkDirty(static_cast<int>(std::min<long long>(kWidth, (2 * characters + 1) * cell + 2)),
+            static_cast<int>(std::min<long long>(kHeight, 2 * cell + 2)));
   TextOutA(m_dc, 0, 0, text, length);
   SelectObject(m_dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(font);
@@ -259,15 +251,34 @@ int CFontDIB::BuildEdgeMask(int h) {
   h = std::clamp(h, -2, kHeight - 4);
   CopyToScratch(h + 2);
   int side = h + 2;
+  if (side <= 0) return 1;
   const BYTE* s = m_scratch.get();
+  // The sums of three halved neighbours along each row, for the rows r - 1 .. r + 1 of the
+  // pixel at hand (rows outside the DIB count as none).
+  int sums[3][kWidth];
+  auto rowSums = [&](int rr, int* out) {
+    if (rr < 0 || rr >= kHeight) {
+      std::fill(out, out + side, 0);
+      return;
+    }
+    const BYTE* row = s + rr * kWidth;
+    for (int c = 0; c < side; ++c) {
+      int sum = row[c] / 2;
+      if (c > 0) sum += row[c - 1] / 2;
+      if (c + 1 < kWidth) sum += row[c + 1] / 2;
+      out[c] = sum;
+    }
+  };
+  rowSums(-1, sums[0]);
+  rowSums(0, sums[1]);
   for (int r = 0; r < side; ++r) {
+    rowSums(r + 1, sums[(r + 2) % 3]);
+    const int* above = sums[r % 3];
+    const int* here = sums[(r + 1) % 3];
+    const int* below = sums[(r + 2) % 3];
     BYTE* row = m_bits + static_cast<ptrdiff_t>(r) * kRowBytes;
     for (int c = 0; c < side; ++c) {
-      int sum = 0;
-      for (int rr = std::max(r - 1, 0); rr <= std::min(r + 1, kHeight - 1); ++rr) {
-        for (int cc = std::max(c - 1, 0); cc <= std::min(c + 1, kWidth - 1); ++cc) sum += s[rr * kWidth + cc] / 2;
-      }
-      BYTE v = static_cast<BYTE>(std::min(sum, 255));
+      BYTE v = static_cast<BYTE>(std::min(above[c] + here[c] + below[c], 255));
       row[c * 3] = row[c * 3 + 1] = row[c * 3 + 2] = v;
     }
   }
@@ -275,30 +286,99 @@ int CFontDIB::BuildEdgeMask(int h) {
   return 1;
 }
 
+namespace {
+
+// The two passes over one pixel layout, with its channel positions known at compile time.
+template <int Bytes, int RedShift, int GreenShift, int RedMax, int GreenMax>
+struct Pass {
+  static constexpr int kShift[3] = {RedShift, GreenShift, 0};
+  static constexpr int kMax[3] = {RedMax, GreenMax, RedMax};
+
+  static uint32_t Load(const BYTE* p) {
+    if constexpr (Bytes == 2) return static_cast<uint32_t>(p[0] | p[1] << 8);
+    if constexpr (Bytes == 3) return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16);
+    return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+  }
+  static void Store(BYTE* p, uint32_t v) {
+    p[0] = static_cast<BYTE>(v);
+    p[1] = static_cast<BYTE>(v >> 8);
+    if constexpr (Bytes >= 3) p[2] = static_cast<BYTE>(v >> 16);
+    if constexpr (Bytes == 4) p[3] = static_cast<BYTE>(v >> 24);
+  }
+
+  // Rows [i0, i1) and columns [j0, j1) of the box lie on the surface.
+  static void Edge(const pixel::PixelView& view, const Target& t, int x, int y, int i0, int i1, int j0, int j1,
+                   const BYTE* dib, const int colour[3]) {
+    uint32_t packed = 0;
+    for (int k = 0; k < 3; ++k) packed |= static_cast<uint32_t>(colour[k] * kMax[k] / 255) << kShift[k];
+    for (int i = i0; i < i1; ++i) {
+      BYTE* pixels = view.Row(y + i) + static_cast<ptrdiff_t>(x) * Bytes;
+      const BYTE* mask = dib + static_cast<ptrdiff_t>(i) * CFontDIB::kRowBytes;
+      BYTE* alpha = t.PlaneRow(y + i, x + j1 - 1);
+      for (int j = j0; j < j1; ++j) {
+        Store(pixels + j * Bytes, packed);
+        if (alpha) alpha[x + j] = static_cast<BYTE>(std::min(255, alpha[x + j] + mask[j * 3]));
+      }
+    }
+  }
+
+  static void Text(const pixel::PixelView& view, int x, int y, int i0, int i1, int j0, int j1, const BYTE* dib,
+                   const int colour[3]) {
+    int scaled[3];
+    for (int k = 0; k < 3; ++k) scaled[k] = colour[k] * kMax[k] / 255;
+    for (int i = i0; i < i1; ++i) {
+      BYTE* pixels = view.Row(y + i) + static_cast<ptrdiff_t>(x) * Bytes;
+      const BYTE* coverage = dib + static_cast<ptrdiff_t>(i) * CFontDIB::kRowBytes;
+      for (int j = j0; j < j1; ++j) {
+        int c = coverage[j * 3];
+        BYTE* p = pixels + j * Bytes;
+        uint32_t old = Load(p);
+        uint32_t out = 0;
+        for (int k = 0; k < 3; ++k) {
+          int channel = static_cast<int>((old >> kShift[k]) & static_cast<uint32_t>(kMax[k]));
+          out |= static_cast<uint32_t>((channel * (255 - c) + scaled[k] * c) / 255) << kShift[k];
+        }
+        Store(p, out);
+      }
+    }
+  }
+};
+
+using Pass555 = Pass<2, 10, 5, 31, 31>;
+using Pass565 = Pass<2, 11, 5, 31, 63>;
+using Pass888 = Pass<3, 16, 8, 255, 255>;
+using Pass8888 = Pass<4, 16, 8, 255, 255>;
+
+// The part of an n-square at (x, y) that lies on the view: rows [i0, i1), columns [j0, j1);
+// false when none.
+bool Cut(const pixel::PixelView& view, int x, int y, int n, int* i0, int* i1, int* j0, int* j1) {
+  long long top = std::max<long long>(0, -static_cast<long long>(y));
+  long long left = std::max<long long>(0, -static_cast<long long>(x));
+  long long bottom = std::min<long long>(n, static_cast<long long>(view.height) - y);
+  long long right = std::min<long long>(n, static_cast<long long>(view.width) - x);
+  if (top >= bottom || left >= right) return false;
+  *i0 = static_cast<int>(top);
+  *i1 = static_cast<int>(bottom);
+  *j0 = static_cast<int>(left);
+  *j1 = static_cast<int>(right);
+  return true;
+}
+
+}  // namespace
+
 int CFontDIB::BlendEdge(CDirectDrawSurface* surface, int x, int y, int n, int red, int green, int blue) {
   if (!m_bits) return 1;
   Target t(surface);
   if (!t.ok) return 1;
   const pixel::PixelView& view = t.lock.View();
-  const Layout& l = t.layout;
   int colour[3] = {Channel(red), Channel(green), Channel(blue)};
-  uint32_t packed = 0;
-  for (int k = 0; k < 3; ++k) packed |= static_cast<uint32_t>(colour[k] * l.max[k] / 255) << l.shift[k];
-  n = Side(n);
-  for (int i = 0; i < n; ++i) {
-    // Unsigned comparisons: a negative coordinate is outside too.
-    unsigned row = static_cast<unsigned>(y) + static_cast<unsigned>(i);
-    if (row >= static_cast<unsigned>(view.height)) continue;
-    BYTE* pixels = view.Row(static_cast<int>(row));
-    const BYTE* mask = m_bits + static_cast<ptrdiff_t>(i) * kRowBytes;
-    for (int j = 0; j < n; ++j) {
-      unsigned column = static_cast<unsigned>(x) + static_cast<unsigned>(j);
-      if (column >= static_cast<unsigned>(view.width)) continue;
-      StorePixel(pixels + column * l.bytes, l.bytes, packed);
-      if (BYTE* alpha = t.PlaneRow(static_cast<int>(row), static_cast<int>(column))) {
-        alpha[column] = static_cast<BYTE>(std::min(255, alpha[column] + mask[j * 3]));
-      }
-    }
+  int i0, i1, j0, j1;
+  if (!Cut(view, x, y, Side(n), &i0, &i1, &j0, &j1)) return 1;
+  switch (t.layout.bytes == 2 ? (t.layout.max[1] == 63 ? 565 : 555) : t.layout.bytes == 3 ? 888 : 8888) {
+    case 555: Pass555::Edge(view, t, x, y, i0, i1, j0, j1, m_bits, colour); break;
+    case 565: Pass565::Edge(view, t, x, y, i0, i1, j0, j1, m_bits, colour); break;
+    case 888: Pass888::Edge(view, t, x, y, i0, i1, j0, j1, m_bits, colour); break;
+    default: Pass8888::Edge(view, t, x, y, i0, i1, j0, j1, m_bits, colour); break;
   }
   return 1;
 }
@@ -308,29 +388,14 @@ int CFontDIB::BlendText(CDirectDrawSurface* surface, int x, int y, int n, int re
   Target t(surface);
   if (!t.ok) return 1;
   const pixel::PixelView& view = t.lock.View();
-  const Layout& l = t.layout;
   int colour[3] = {Channel(red), Channel(green), Channel(blue)};
-  int scaled[3];
-  for (int k = 0; k < 3; ++k) scaled[k] = colour[k] * l.max[k] / 255;
-  n = Side(n);
-  for (int i = 0; i < n; ++i) {
-    unsigned row = static_cast<unsigned>(y) + static_cast<unsigned>(i);
-    if (row >= static_cast<unsigned>(view.height)) continue;
-    BYTE* pixels = view.Row(static_cast<int>(row));
-    const BYTE* coverage = m_bits + static_cast<ptrdiff_t>(i) * kRowBytes;
-    for (int j = 0; j < n; ++j) {
-      unsigned column = static_cast<unsigned>(x) + static_cast<unsigned>(j);
-      if (column >= static_cast<unsigned>(view.width)) continue;
-      int c = coverage[j * 3];
-      BYTE* p = pixels + column * l.bytes;
-      uint32_t old = LoadPixel(p, l.bytes);
-      uint32_t out = 0;
-      for (int k = 0; k < 3; ++k) {
-        int channel = static_cast<int>((old >> l.shift[k]) & static_cast<uint32_t>(l.max[k]));
-        out |= static_cast<uint32_t>((channel * (255 - c) + scaled[k] * c) / 255) << l.shift[k];
-      }
-      StorePixel(p, l.bytes, out);
-    }
+  int i0, i1, j0, j1;
+  if (!Cut(view, x, y, Side(n), &i0, &i1, &j0, &j1)) return 1;
+  switch (t.layout.bytes == 2 ? (t.layout.max[1] == 63 ? 565 : 555) : t.layout.bytes == 3 ? 888 : 8888) {
+    case 555: Pass555::Text(view, x, y, i0, i1, j0, j1, m_bits, colour); break;
+    case 565: Pass565::Text(view, x, y, i0, i1, j0, j1, m_bits, colour); break;
+    case 888: Pass888::Text(view, x, y, i0, i1, j0, j1, m_bits, colour); break;
+    default: Pass8888::Text(view, x, y, i0, i1, j0, j1, m_bits, colour); break;
   }
   return 1;
 }
