@@ -372,4 +372,38 @@ TEST(TextRenderer, RealJapaneseTextInEveryStyle) {
   }
 }
 
+TEST(TextRenderer, VerticalFaceDrawsTheVerticalForms) {
+  CTextRenderer text;
+  text.Init(nullptr);
+  if (text.GetVerticalFaceCount() == 0 || std::string(text.GetVerticalFace(0)->lfFaceName) != Sj(u8"@ＭＳ ゴシック"_sj)) {
+    GTEST_SKIP() << "the IPA fonts are not installed";
+  }
+  Harness h(8888, false);
+  text.SetSize(32, 32);
+  text.SetPos(2, 2);
+  // The ink's box of one character in the plain style.
+  auto box = [&](const char* face, int angle, const char* ch) {
+    text.SetFace(face);
+    text.SetAngle(angle);
+    Surface s = h.Make(100, 50);
+    EXPECT_TRUE(text.DrawText(s.get(), ch));
+    RECT r{100, 50, 0, 0};
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 100; ++x)
+        if (AlphaAt(*s, x, y)) {
+          r.left = std::min<LONG>(r.left, x);
+          r.top = std::min<LONG>(r.top, y);
+          r.right = std::max<LONG>(r.right, x + 1);
+          r.bottom = std::max<LONG>(r.bottom, y + 1);
+        }
+    return r;
+  };
+  RECT flat = box(u8"ＭＳ ゴシック"_sj, 0, u8"ー"_sj);
+  EXPECT_GT(flat.right - flat.left, 3 * (flat.bottom - flat.top));
+  RECT upright = box(u8"@ＭＳ ゴシック"_sj, 270, u8"ー"_sj);
+  EXPECT_GT(upright.bottom - upright.top, 3 * (upright.right - upright.left));
+  EXPECT_GE(upright.left, 2);
+  EXPECT_LE(upright.right, 2 + 32);
+}
+
 }  // namespace
