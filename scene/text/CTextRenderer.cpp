@@ -163,7 +163,10 @@ int CALLBACK CTextRenderer::EnumFontProc(const LOGFONTA* logFont, const TEXTMETR
   if (!renderer || !logFont) return 1;
   if (!(fontType & TRUETYPE_FONTTYPE) || logFont->lfCharSet != SHIFTJIS_CHARSET) return 1;
   LOGFONTA record = *logFont;
-  record.lfFaceName[LF_FACESIZE - 1] = '\0';
+  // The name may fill all 32 bytes: it is kept to 31, whole characters only.
+  char name[LF_FACESIZE + 1] = {};
+  std::memcpy(name, logFont->lfFaceName, LF_FACESIZE);
+  CopyFace(record.lfFaceName, LF_FACESIZE, name);
   (record.lfFaceName[0] == '@' ? renderer->m_vertical : renderer->m_horizontal).push_back(record);
   return 1;
 }

@@ -340,6 +340,15 @@ TEST(TextRenderer, FaceListsComeInPairs) {
   lf.lfCharSet = ANSI_CHARSET;
   EXPECT_EQ(CTextRenderer::EnumFontProc(&lf, nullptr, TRUETYPE_FONTTYPE, reinterpret_cast<LPARAM>(&text)), 1);
   EXPECT_EQ(text.GetHorizontalFaceCount(), count + 1);
+  // A name filling all 32 bytes is kept to 31, never ending in half a character.
+  std::string full = "x" + Sj(u8"あいうえおかきくけこさしすせそ"_sj) + "y";  // 32 bytes
+  lf.lfCharSet = SHIFTJIS_CHARSET;
+  std::memcpy(lf.lfFaceName, full.data(), LF_FACESIZE);
+  CTextRenderer::EnumFontProc(&lf, nullptr, TRUETYPE_FONTTYPE, reinterpret_cast<LPARAM>(&text));
+  EXPECT_EQ(std::string(text.GetHorizontalFace(count + 1)->lfFaceName), full.substr(0, 31));
+  std::memcpy(lf.lfFaceName, ("xy" + full.substr(1, 30)).data(), LF_FACESIZE);
+  CTextRenderer::EnumFontProc(&lf, nullptr, TRUETYPE_FONTTYPE, reinterpret_cast<LPARAM>(&text));
+  EXPECT_EQ(std::string(text.GetHorizontalFace(count + 2)->lfFaceName), "xy" + full.substr(1, 28));
 }
 
 TEST(TextRenderer, RealJapaneseTextInEveryStyle) {
