@@ -17,6 +17,23 @@
 //   into the source), for positive extents only;
 // - a window DC draws into the window's client area as the platform keeps it (32 bits per
 //   pixel, the client size); presenting it on the screen is the display's business.
+// Text (platform/gdi/GdiText.cpp), over the installed outline fonts:
+// - strings are CP932; a lead byte at the end of a string is left out, a code CP932 does not
+//   define draws the font's missing-glyph shape;
+// - a positive height is the cell height (ascent + descent), a negative one the em height;
+//   the cell's top lands at the y of TextOutA, the pen starts at its x; heights are taken
+//   as at most 1024 pixels, 0 means 16;
+// - weight 700 and above is bold, made thicker by the platform when the face has no bold;
+// - DEFAULT_QUALITY draws grey anti-aliased coverage, NONANTIALIASED_QUALITY a 1-bit raster;
+//   each pixel moves from its colour toward the text colour by the coverage;
+// - the escapement turns the whole line about (x, y) by the nearest quarter turn
+//   (2700: the line runs downward, the cell lies to the left of x);
+// - a face whose name starts with "@" is the vertical twin of the face without it: its
+//   double-byte characters take the font's vertical forms and lie turned a quarter turn
+//   counter-clockwise in their cells, so that a line at escapement 2700 reads top to bottom;
+// - the standard faces of the game are mapped to the installed fonts by the platform, and a
+//   face that is not installed falls back to an installed face covering Japanese;
+// - the background mode OPAQUE (the default) fills the line's cells white before drawing.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -26,6 +43,8 @@ typedef HDC__* HDC;
 struct HBITMAP__;
 typedef HBITMAP__* HBITMAP;
 typedef void* HGDIOBJ;
+struct HFONT__;
+typedef HFONT__* HFONT;
 typedef DWORD COLORREF;
 
 #define RGB(r, g, b) \
@@ -52,6 +71,36 @@ typedef DWORD COLORREF;
 #define DKGRAY_BRUSH 3
 #define BLACK_BRUSH 4
 #define NULL_BRUSH 5
+#define SYSTEM_FONT 13
+
+// Background modes.
+#define TRANSPARENT 1
+#define OPAQUE 2
+
+// Logical fonts.
+#define LF_FACESIZE 32
+#define FW_DONTCARE 0
+#define FW_NORMAL 400
+#define FW_BOLD 700
+#define ANSI_CHARSET 0
+#define DEFAULT_CHARSET 1
+#define SHIFTJIS_CHARSET 128
+#define OUT_DEFAULT_PRECIS 0
+#define CLIP_DEFAULT_PRECIS 0
+#define CLIP_LH_ANGLES 0x10
+#define CLIP_EMBEDDED 0x80
+#define DEFAULT_QUALITY 0
+#define DRAFT_QUALITY 1
+#define PROOF_QUALITY 2
+#define NONANTIALIASED_QUALITY 3
+#define ANTIALIASED_QUALITY 4
+#define DEFAULT_PITCH 0
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+#define FF_DONTCARE 0x00
+#define FF_ROMAN 0x10
+#define FF_MODERN 0x30
+#define TRUETYPE_FONTTYPE 4
 
 // The file header of a BMP file (14 bytes on disk, read and written field by field).
 struct BITMAPFILEHEADER {
@@ -89,6 +138,50 @@ struct BITMAPINFO {
   RGBQUAD bmiColors[1];
 };
 
+// 60 bytes: five 32-bit fields, eight bytes, the face name at byte 28.
+struct LOGFONTA {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  CHAR lfFaceName[LF_FACESIZE];
+};
+
+struct TEXTMETRICA {
+  LONG tmHeight;
+  LONG tmAscent;
+  LONG tmDescent;
+  LONG tmInternalLeading;
+  LONG tmExternalLeading;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+  LONG tmWeight;
+  LONG tmOverhang;
+  LONG tmDigitizedAspectX;
+  LONG tmDigitizedAspectY;
+  BYTE tmFirstChar;
+  BYTE tmLastChar;
+  BYTE tmDefaultChar;
+  BYTE tmBreakChar;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+};
+
+typedef int(CALLBACK* FONTENUMPROCA)(const LOGFONTA* logFont, const TEXTMETRICA* metrics, DWORD fontType,
+                                     LPARAM data);
+
 struct PAINTSTRUCT {
   HDC hdc;
   BOOL fErase;
@@ -105,11 +198,12 @@ typedef PAINTSTRUCT* LPPAINTSTRUCT;
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
 // A memory DC with no bitmap selected; `hdc` (any DC or null for the screen) is not used.
 HDC CreateCompatibleDC(HDC hdc);
-// Bitmaps and brushes: answers the object of the same kind selected before, or null when the
+// Bitmaps, brushes and fonts: answers the object of the same kind selected before, or null when the
 // object or the DC is unknown, or the bitmap is selected into another DC (or the DC belongs
 // to a DirectDraw surface, which has no bitmap to exchange).
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
-// Refuses a bitmap that is selected into a DC; stock objects are never deleted.
+// Refuses a bitmap that is selected into a DC; stock objects are never deleted. A font still
+// selected into DCs is deleted and those DCs fall back to the stock SYSTEM_FONT.
 BOOL DeleteObject(HGDIOBJ object);
 // Memory DCs only: the selected bitmap is deselected, not deleted.
 BOOL DeleteDC(HDC hdc);
@@ -133,3 +227,27 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
 // of scan lines copied, 0 on failure.
 int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight,
                   const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+
+// ---- Text ----
+// The face name is cut to 31 bytes on a character boundary; null means the system font's
+// face. Answers null only when the memory cannot be had.
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCSTR face);
+// The face name is read up to its terminator or its 32nd byte, cut as above.
+HFONT CreateFontIndirectA(const LOGFONTA* logFont);
+// TRANSPARENT or OPAQUE: the previous mode, 0 for an unknown DC or mode.
+int SetBkMode(HDC hdc, int mode);
+// The previous text colour, or 0xFFFFFFFF (CLR_INVALID) for an unknown DC.
+COLORREF SetTextColor(HDC hdc, COLORREF color);
+// Draws `count` bytes of text with the DC's font; FALSE for an unknown DC, a negative count,
+// null text with a count, or when no font file can be opened at all.
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count);
+// The advance of the text and the cell height, before any escapement.
+BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int count, SIZE* size);
+// With a null family: every installed outline face covering Japanese, as TrueType with
+// SHIFTJIS_CHARSET, each followed by its "@" twin; the game's standard faces first, under
+// the names the game stores in its settings. With a family: the entries of that name.
+// Stops when the callback answers 0; answers the callback's last answer, 1 when it was never
+// called.
+int EnumFontFamiliesA(HDC hdc, LPCSTR family, FONTENUMPROCA proc, LPARAM data);

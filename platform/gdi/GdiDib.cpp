@@ -26,6 +26,7 @@ struct State {
   std::unordered_set<GdiObject*> live;
   Brush stockBrushes[6];
   Bitmap stockBitmap;  // what a fresh memory DC holds: nothing to draw into
+  Font systemFont;
 
   State() {
     const BYTE greys[5] = {255, 192, 128, 64, 0};
@@ -37,6 +38,12 @@ struct State {
       live.insert(&b);
     }
     live.insert(&stockBitmap);
+    systemFont.logFont.lfHeight = 16;
+    systemFont.logFont.lfWeight = FW_NORMAL;
+    systemFont.logFont.lfCharSet = SHIFTJIS_CHARSET;
+    const char kSystemFace[] = "System";
+    std::copy(kSystemFace, kSystemFace + sizeof kSystemFace, systemFont.logFont.lfFaceName);
+    live.insert(&systemFont);
   }
 };
 
@@ -74,7 +81,7 @@ HGDIOBJ AsHandle(GdiObject* object) { return static_cast<void*>(object); }
 
 bool IsStock(const GdiObject* object) {
   State& s = GetState();
-  if (object == &s.stockBitmap) return true;
+  if (object == &s.stockBitmap || object == &s.systemFont) return true;
   for (const Brush& b : s.stockBrushes) {
     if (object == &b) return true;
   }
@@ -151,6 +158,15 @@ HDC CreateSurfaceDc(const Canvas& canvas) {
   return Register<HDC>(dc);
 }
 
+Font* StockSystemFont() { return &GetState().systemFont; }
+
+HFONT RegisterFont(const LOGFONTA& logFont) {
+  auto* font = new (std::nothrow) Font;
+  if (!font) return nullptr;
+  font->logFont = logFont;
+  return Register<HFONT>(font);
+}
+
 bool DeleteSurfaceDc(HDC hdc) {
   DeviceContext* dc = LookupDc(hdc);
   if (!dc || dc->kind != DcKind::kSurface) return false;
@@ -216,6 +232,11 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     dc->brush = brush;
     return previous;
   }
+  if (auto* font = Lookup<Font>(object)) {
+    HGDIOBJ previous = dc->font ? AsHandle(dc->font) : AsHandle(&s.systemFont);
+    dc->font = font == &s.systemFont ? nullptr : font;
+    return previous;
+  }
   return nullptr;
 }
 
@@ -224,6 +245,14 @@ BOOL DeleteObject(HGDIOBJ object) {
   if (!gdiObject || dynamic_cast<DeviceContext*>(gdiObject)) return FALSE;
   if (IsStock(gdiObject)) return TRUE;
   if (auto* bitmap = dynamic_cast<Bitmap*>(gdiObject); bitmap && bitmap->selectedInto) return FALSE;
+  if (auto* font = dynamic_cast<Font*>(gdiObject)) {
+    // A DC never keeps a font that is gone.
+    State& s = GetState();
+    std::lock_guard<std::mutex> guard(s.lock);
+    for (GdiObject* live : s.live) {
+      if (auto* dc = dynamic_cast<DeviceContext*>(live); dc && dc->font == font) dc->font = nullptr;
+    }
+  }
   Unregister(gdiObject);
   delete gdiObject;
   return TRUE;
@@ -239,6 +268,7 @@ BOOL DeleteDC(HDC hdc) {
 }
 
 HGDIOBJ GetStockObject(int object) {
+  if (object == SYSTEM_FONT) return AsHandle(&GetState().systemFont);
   if (object < WHITE_BRUSH || object > NULL_BRUSH) return nullptr;
   return AsHandle(&GetState().stockBrushes[object]);
 }

@@ -31,6 +31,11 @@ class Brush : public GdiObject {
   BYTE blue = 0;
 };
 
+class Font : public GdiObject {
+ public:
+  LOGFONTA logFont{};  // the face name always terminated
+};
+
 enum class DcKind {
   kMemory,   // CreateCompatibleDC: draws into its selected bitmap
   kWindow,   // GetDC / BeginPaint of a window: its client area
@@ -45,6 +50,9 @@ class DeviceContext : public GdiObject {
   Canvas canvas;                 // window and surface DCs: their target
   Bitmap* bitmap = nullptr;      // memory DCs: the selected bitmap, or none
   Brush* brush = nullptr;        // the selected brush
+  Font* font = nullptr;          // the selected font; null: the stock SYSTEM_FONT
+  int bkMode = OPAQUE;
+  COLORREF textColor = 0;
   HGDIOBJ defaultBrush = nullptr;
 
   // Where drawing goes; empty when there is nothing to draw into.
@@ -57,5 +65,9 @@ DeviceContext* LookupDc(HDC hdc);
 // it, DeleteSurfaceDc ends it.
 HDC CreateSurfaceDc(const Canvas& canvas);
 bool DeleteSurfaceDc(HDC hdc);
+// The stock SYSTEM_FONT.
+Font* StockSystemFont();
+// A new font object, registered (the face name already cut).
+HFONT RegisterFont(const LOGFONTA& logFont);
 
 }  // namespace platform::gdi
