@@ -15,10 +15,6 @@
 #include "platform/window/Window.h"
 #include "platform/window/WindowSystem.h"
 
-// With a real display the library brings in the desktop's message bus, whose library keeps a
-// block of its own to the end of the process; that is no leak of the layer's.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
 namespace {
 
 LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

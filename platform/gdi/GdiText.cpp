@@ -786,8 +786,11 @@ int EnumFontFamiliesA(HDC, LPCSTR family, FONTENUMPROCA proc, LPARAM data) {
   return answer;
 }
 
-// fontconfig loses a few blocks while it parses its configuration; the leak checker of the
-// sanitized builds is told that they are not the program's, and keeps quiet about having
-// been told (the program's standard error is its own).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// What the leak checker of the sanitized builds is told is not the program's own: fontconfig
+// loses a few blocks while it parses its configuration, and with a real display the windowing
+// library brings in the desktop's message bus, whose library keeps a block to the end of the
+// process. They stand here because every program that opens a window or draws text links this
+// file. The checker keeps quiet about having been told (the program's standard error is its
+// own); in a build without the checker nothing reads them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
