@@ -1,5 +1,6 @@
 #include "framework/app/CEngineStatics.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "framework/display/CDirectDrawManager.h"
@@ -30,12 +31,12 @@ TEST(CEngineStatics, LogsAreSwitchedOffButKeepTheLastMessage) {
 }
 
 TEST(GetTime, FollowsTheMultimediaClockOnAFineTimer) {
-  platform::test::Enable(true, 5000);
+  std::optional<platform::test::Session> testMode(std::in_place, 5000);
   EXPECT_EQ(GetTime(), 5000u);
   platform::test::AdvanceClock(33);
   EXPECT_EQ(GetTime(), timeGetTime());
   EXPECT_EQ(GetTime(), 5033u);
-  platform::test::Enable(false);
+  testMode.reset();
 }
 
 }  // namespace

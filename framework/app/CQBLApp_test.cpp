@@ -1,5 +1,6 @@
 #include "framework/app/CQBLApp.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -77,7 +78,7 @@ class RecordingApp : public CQBLApp {
 };
 
 TEST(CQBLApp, RunRegistersTheEngineReceiversSizesTheWindowAndCallsTheMainLoop) {
-  platform::test::Enable();
+  std::optional<platform::test::Session> testMode(std::in_place);
   CQBLApp::InitAppInfo(nullptr, nullptr, nullptr, 0, 103, 1, 2);
   RecordingApp app;
   EXPECT_EQ(app.Run(800, 600, 0x800, 0, 0, 1, 1280, 768), 0);
@@ -96,7 +97,7 @@ TEST(CQBLApp, RunRegistersTheEngineReceiversSizesTheWindowAndCallsTheMainLoop) {
   EXPECT_EQ(app.GetHwnd(), nullptr);  // destroyed at the end of Run
   UnregisterClassA(CQBLApp::GetClassName(), nullptr);
   SetApp(nullptr);
-  platform::test::Enable(false);
+  testMode.reset();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "framework/image/CDirectDrawSurface.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -109,7 +110,7 @@ TEST_F(CDirectDrawSurfaceTest, TheDisplayMakesItsBackBufferThroughTheManager) {
   EXPECT_TRUE(GetDirectDrawManager().IsRegistered(back));
 
   // A back buffer that DirectDraw cannot make: a message box, then a DIB at the game size.
-  platform::test::Enable(true, 0);
+  std::optional<platform::test::Session> testMode(std::in_place, 0);
   platform::test::TakeMessageBoxes();
   CDraw tooLarge;
   tooLarge.SetLetterboxGeometry(100000, 768, 800, 600, 0, 0);
@@ -121,7 +122,7 @@ TEST_F(CDirectDrawSurfaceTest, TheDisplayMakesItsBackBufferThroughTheManager) {
   EXPECT_EQ(tooLarge.GetBackBuffer()->GetSurface(), nullptr);
   EXPECT_EQ(tooLarge.GetBackBuffer()->IsCreated(), 1);
   EXPECT_EQ(tooLarge.GetBackBuffer()->GetWidth(), 800);
-  platform::test::Enable(false);
+  testMode.reset();
 
   CDraw gdi;
   EXPECT_EQ(gdi.Init(nullptr, 640, 480, 0, DDSCAPS_SYSTEMMEMORY, 1, 0), 1);

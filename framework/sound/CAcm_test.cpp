@@ -1,5 +1,6 @@
 #include "framework/sound/CAcm.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,7 +97,7 @@ TEST(CAcmTest, HeaderFaultsAreRefusedWithTheirCodes) {
 }
 
 TEST(CAcmTest, ABadLayerIsToldToTheDebugger) {
-  platform::test::Enable(true);
+  std::optional<platform::test::Session> testMode(std::in_place);
   platform::test::TakeDebugOutput();
   std::vector<BYTE> data = Frame(0xF9, 0x90, 0x64);
   Mp3Layout layout{};
@@ -104,7 +105,7 @@ TEST(CAcmTest, ABadLayerIsToldToTheDebugger) {
   std::vector<std::string> said = platform::test::TakeDebugOutput();
   ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0], std::string(u8"CAcm::Open MP3が無効なレイヤ"_sj));
-  platform::test::Enable(false);
+  testMode.reset();
 }
 
 TEST(CAcmTest, Id3TagsAreSkippedAtBothEnds) {

@@ -1,5 +1,6 @@
 #include "framework/sound/CMMTimer.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,7 +24,7 @@ TEST(CMMTimerTest, HoldsTheFinestPeriodForItsLifetime) {
 }
 
 TEST(CMMTimerTest, SetKillAndDisarm) {
-  platform::test::Enable(true);
+  std::optional<platform::test::Session> testMode(std::in_place);
   g_calls = 0;
   {
     CMMTimer timer;
@@ -45,7 +46,7 @@ TEST(CMMTimerTest, SetKillAndDisarm) {
   // The destructor killed the last one.
   platform::test::AdvanceAudio(200);
   EXPECT_EQ(g_calls.load(), 1);
-  platform::test::Enable(false);
+  testMode.reset();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "framework/util/CLogFile.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,13 +29,13 @@ TEST(CLogFile, DisabledLogKeepsTheLastMessageAndWritesNothing) {
 TEST(CLogFile, EnabledLogAppendsDatedLines) {
   fs::path file = fs::temp_directory_path() / "clogfile-enabled.txt";
   fs::remove(file);
-  platform::test::Enable();
+  std::optional<platform::test::Session> testMode(std::in_place);
   platform::test::SetLocalTime(2026, 3, 9, 7, 5, 4);
   CLogFile log(file.c_str());
   log.SetEnabled(1);
   log.Write("first");
   log.Write("100% %s");  // data is never a format
-  platform::test::Enable(false);
+  testMode.reset();
   std::ifstream in(file, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();

@@ -1,5 +1,6 @@
 #include "framework/util/CMouse.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "framework/app/CQBLApp.h"
@@ -82,7 +83,7 @@ void Pump() {
 // The platform's capture keeps the moves coming while a button is held, so that positions
 // left of or above the window arrive negative; without it they do not arrive at all.
 TEST(CMouse, AHeldButtonCapturesTheMouseOutsideTheWindow) {
-  platform::test::Enable(true, 0);
+  std::optional<platform::test::Session> testMode(std::in_place, 0);
   platform::WindowSystem::Instance().Reset();
   CMouse mouse;
   g_mouse = &mouse;
@@ -117,7 +118,7 @@ TEST(CMouse, AHeldButtonCapturesTheMouseOutsideTheWindow) {
   EXPECT_EQ(GetCapture(), nullptr);
   g_mouse = nullptr;
   platform::WindowSystem::Instance().Reset();
-  platform::test::Enable(false);
+  testMode.reset();
 }
 
 }  // namespace

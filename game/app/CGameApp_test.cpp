@@ -1,5 +1,6 @@
 #include "game/app/CGameApp.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -523,7 +524,7 @@ TEST_F(FileLayerTest, TheInstallPathModeFindsNothingAndSaysSo) {
 }
 
 TEST(FileLayerDeepFolderTest, TheBaseFolderMayBeLongerThanAnyPathBuffer) {
-  platform::test::Enable();
+  std::optional<platform::test::Session> testMode(std::in_place);
   std::string deep;
   for (int i = 0; i < 12; ++i) deep += (i ? "/" : "") + std::string(30, static_cast<char>('a' + i));
   {
@@ -540,7 +541,7 @@ TEST(FileLayerDeepFolderTest, TheBaseFolderMayBeLongerThanAnyPathBuffer) {
     EXPECT_EQ(app.GetBaseDir(base, sizeof(base)), 0);
     EXPECT_STREQ(base, "");
   }
-  platform::test::Enable(false);
+  testMode.reset();
 }
 
 TEST_F(FileLayerTest, BuffersAreCheckedAndCapped) {

@@ -1,5 +1,6 @@
 #include "game/data/CKeyConfig.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -150,7 +151,7 @@ TEST(CKeyConfig, ALineLongerThanATableLineIsCutButEndsWhereItEnds) {
 }
 
 TEST(CKeyConfig, AButtonNamePressedDuringTheGameClicks) {
-  platform::test::Enable();
+  std::optional<platform::test::Session> testMode(std::in_place);
   {
     CGameApp app;
     SetApp(&app);
@@ -164,7 +165,7 @@ TEST(CKeyConfig, AButtonNamePressedDuringTheGameClicks) {
     EXPECT_EQ(requests, (std::vector<std::string>{"PlaySystemSound 3 ok.ogg", "PlaySystemSound 3 ok.ogg"}));
     SetApp(nullptr);
   }
-  platform::test::Enable(false);
+  testMode.reset();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/data/CKidokuManager.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -184,7 +185,7 @@ TEST_F(KidokuTest, OffsetsGiveTheMessageAndOptionNumbers) {
 }
 
 TEST(CKidokuManagerJump, AJumpToALabelAfterAWaitGivesTheFirstMessage) {
-  platform::test::Enable();
+  std::optional<platform::test::Session> testMode(std::in_place);
   {
     ScriptArchiveApp app({{"p.txt", GameArchiveFixture::ToBytes(kJump)}, {"q.txt", GameArchiveFixture::ToBytes(kJump)}});
     ASSERT_TRUE(app.IsOpen());
@@ -205,7 +206,7 @@ TEST(CKidokuManagerJump, AJumpToALabelAfterAWaitGivesTheFirstMessage) {
     ASSERT_EQ(kidoku.SetPosition("q.txt", end), 1);
     EXPECT_EQ(kidoku.GetCurrentMessage(), 0);
   }
-  platform::test::Enable(false);
+  testMode.reset();
 }
 
 TEST_F(KidokuTest, ReadFlagsFollowTheColourSwitchButOptionsDoNot) {

@@ -1,5 +1,6 @@
 #include "game/data/CVariableManager.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -192,7 +193,7 @@ TEST(CVariableManager, AHeaderAloneOrNoFileGivesAnEmptyTable) {
   EXPECT_EQ(variables->GetNumber("g_clear"), 0);
   EXPECT_EQ(variables->SetNumber("g_clear", 1, 0), 0);
 
-  platform::test::Enable();
+  std::optional<platform::test::Session> testMode(std::in_place);
   {
     DataArchiveApp data({{"variable.csv", GameArchiveFixture::ToBytes(kTable)}});
     ASSERT_TRUE(data.IsOpen());
@@ -203,7 +204,7 @@ TEST(CVariableManager, AHeaderAloneOrNoFileGivesAnEmptyTable) {
     EXPECT_EQ(variables->GetNumberCount(), 0);
     EXPECT_EQ(variables->GetNumber("flow_page"), 0);
   }
-  platform::test::Enable(false);
+  testMode.reset();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/script/CScriptParser.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -172,7 +173,7 @@ TEST(CScriptParser, AParenthesisKeepsTheTagOpen) {
 }
 
 TEST(CScriptParser, TooMuchTextShowsTheBoxOnceAndKeeps1023Bytes) {
-  platform::test::Enable();
+  std::optional<platform::test::Session> testMode(std::in_place);
   platform::test::TakeMessageBoxes();
   std::string script = std::string(1500, 'a') + "<KW>\r\n";
   CScriptParser parser;
@@ -194,7 +195,7 @@ TEST(CScriptParser, TooMuchTextShowsTheBoxOnceAndKeeps1023Bytes) {
   parser.GetText(wide.data(), static_cast<int>(wide.size()), 0, out, sizeof(out), 0, "main.txt");
   EXPECT_EQ(std::string(out), std::string(1022, 'a'));
   EXPECT_EQ(platform::test::TakeMessageBoxes().size(), 1u);
-  platform::test::Enable(false);
+  testMode.reset();
 }
 
 TEST(CScriptParser, UnclosedTagsAndLabelsStopInsideTheText) {
@@ -366,7 +367,7 @@ TEST(CScriptParser, CallStackPushesPopsAndRefusesPastItsEnds) {
 }
 
 TEST(CScriptParser, LoadFileReplacesTheTextOnlyWhenTheScriptIsRead) {
-  platform::test::Enable();
+  std::optional<platform::test::Session> testMode(std::in_place);
   {
     ScriptArchiveApp app({{"main.txt", GameArchiveFixture::ToBytes("Hello.<KW>\r\n")}});
     ASSERT_TRUE(app.IsOpen());
@@ -380,7 +381,7 @@ TEST(CScriptParser, LoadFileReplacesTheTextOnlyWhenTheScriptIsRead) {
   ScriptRecord record;
   EXPECT_EQ(CScriptParser::LoadFile("main.txt", &record), 0);
   EXPECT_EQ(record.Text(), nullptr);
-  platform::test::Enable(false);
+  testMode.reset();
 }
 
 }  // namespace
