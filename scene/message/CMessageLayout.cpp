@@ -59,7 +59,7 @@ void CopyCut(char* destination, size_t width, const char* source, size_t length)
     if (taken + step > width - 1) break;
     taken += step;
   }
-  std::memcpy(destination, source, taken);
+  if (taken > 0) std::memcpy(destination, source, taken);
 }
 
 void StartCell(MessageCell* cell, int kind, int size, uint8_t red, uint8_t green, uint8_t blue) {
@@ -111,7 +111,7 @@ int CMessageLayout::FindIcon(const char* name, size_t length) const {
   const size_t n = BoundedLength(name, length);
   for (int i = 0; i < m_iconCount; ++i) {
     const char* entry = m_icons[i].name;
-    if (std::strlen(entry) == n && std::memcmp(entry, name, n) == 0) return i;
+    if (std::strlen(entry) == n && (n == 0 || std::memcmp(entry, name, n) == 0)) return i;
   }
   return -1;
 }

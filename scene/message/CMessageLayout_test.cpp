@@ -353,6 +353,10 @@ TEST_F(MessageLayoutTest, RubyTextIsCutAndTheTwentyFirstRunRefused) {
   for (int i = 1; i < 20; ++i) ASSERT_EQ(CMessageLayout::AddRuby(buffer.get(), "r", 1, i, i), 1);
   EXPECT_EQ(CMessageLayout::AddRuby(buffer.get(), "r", 1, 0, 0), 0);
   EXPECT_EQ(buffer->rubyCount, 20);
+  CMessageLayout::ClearBuffer(buffer.get());
+  EXPECT_EQ(CMessageLayout::AddRuby(buffer.get(), nullptr, 4, 0, 0), 1);
+  EXPECT_STREQ(buffer->ruby[0].text, "");
+  for (int i = 1; i < 20; ++i) ASSERT_EQ(CMessageLayout::AddRuby(buffer.get(), "r", 1, i, i), 1);
   const std::string base = Sj(u8"字"_sj);
   EXPECT_EQ(layout.AddRubyText(buffer.get(), base.data(), base.size(), "ji", 2), 0);
   EXPECT_EQ(buffer->count, 1) << "the base text stays";
@@ -456,6 +460,7 @@ TEST_F(MessageLayoutTest, IconList) {
   EXPECT_EQ(file[31], '\0');
   EXPECT_EQ(layout.GetIconFile(-1, file, sizeof file), 0);
 
+  EXPECT_EQ(layout.FindIcon(nullptr, 5), -1);
   EXPECT_EQ(layout.ReadIconList(nullptr, 0), 1);
   EXPECT_EQ(layout.GetIconCount(), 0) << "a missing list empties the table";
 }
@@ -485,6 +490,8 @@ TEST_F(MessageLayoutTest, Slots) {
   EXPECT_EQ(slot->first, 3);
   EXPECT_EQ(slot->end, 5);
   EXPECT_EQ(std::strlen(slot->text), 259u);
+  EXPECT_EQ(CMessageLayout::SetSlotText(buffer.get(), 3, nullptr), 1);
+  EXPECT_STREQ(slot->text, "");
   EXPECT_EQ(CMessageLayout::SetSlotStart(buffer.get(), 0, 7), 1);
   EXPECT_EQ(buffer->slots[0].first, 7);
   for (int bad : {-1, 20}) {
