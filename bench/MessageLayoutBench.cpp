@@ -17,7 +17,7 @@ std::string Sj(const char* s) { return s; }
 // A window filled to its 400 cells.
 std::unique_ptr<WindowTextState> FullWindow(CMessageLayout* layout) {
   auto state = std::make_unique<WindowTextState>();
-  const std::string line = Sj(u8"吾輩は猫である。名前はまだ無い。「どこで生れたか」とんと見当がつかぬ、"_sj);
+  const std::string line = Sj(u8"今日は朝から雨が降っている。「傘を持ってきたか」と彼女が窓の外を見て聞いた、"_sj);
   const std::string base = Sj(u8"薄暗"_sj);
   const std::string ruby = Sj(u8"うすぐら"_sj);
   while (state->count < WindowTextState::kMaxCells) {
