@@ -391,3 +391,8 @@ RECIPES += [
                                           ((560, 420), 400, (255, 190, 120, 80)))),
     ("ev2.arc", "ev02_hl.png", event_cover),
 ]
+
+# ---- Rule, mask and pattern pictures of the transitions (rules.py) ----
+from . import rules  # noqa: E402  (kept in a block of its own at the end)
+
+RECIPES += rules.RECIPES

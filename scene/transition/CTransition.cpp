@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "framework/image/CAlphaPlane.h"
 #include "framework/util/GetTime.h"
 
 CTransition::CTransition(const char* name) { SetNames(name, name); }
@@ -26,3 +27,10 @@ void CTransition::BeginStart(DWORD duration, int shift) {
 }
 
 DWORD CTransition::Elapsed() const { return GetTime() - m_startTime; }
+
+bool CTransition::FitPlane(const CAlphaPlane* source, int w, int h, CAlphaPlane* out) {
+  out->Release();
+  if (!source || source->IsEmpty() || out->Create(w, h) != 0) return false;
+  out->Blt(0, 0, w, h, source, 0, 0, 0);
+  return true;
+}

@@ -7,6 +7,7 @@
 #include "framework/task/CGameTask.h"
 #include "platform/base/Types.h"
 
+class CAlphaPlane;
 class CDirectDrawSurface;
 
 class CTransition : public CGameTask {
@@ -46,6 +47,22 @@ class CTransition : public CGameTask {
     SetEndCallback<Completion>();
     return CGameTask::Start(kPriority);
   }
+
+  // A start that cannot run (a value that leaves nothing to show, a picture or buffer that is
+  // missing): the owner is called back at once, so a caller that waits for the completion goes
+  // on instead of waiting for ever. Answers 1, as a refused task start does.
+  template <auto Completion>
+  int Refuse(CGameTask* owner) {
+    SetParent(owner);
+    SetEndCallback<Completion>();
+    End();
+    return 1;
+  }
+
+  // A caller's rule, mask or gradient plane copied into `out` at w x h: cropped when larger,
+  // padded with 0 right and below when smaller, so that no per-pixel loop reads past the
+  // caller's bytes. false when there is no source plane or no memory.
+  static bool FitPlane(const CAlphaPlane* source, int w, int h, CAlphaPlane* out);
 
   DWORD Elapsed() const;
   // Whether a release of Enter or of either button asked to finish at once.
