@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CDisguisedMovie view;
   int result = view.Open(files.stored.c_str(), key);
-  const bool valid = !key.empty() && stored.size() >= 2 * key.size() &&
-                     std::equal(key.begin(), key.end(), stored.begin());
+  const bool valid =
+      !key.empty() && stored.size() >= 2 * key.size() && std::equal(key.begin(), key.end(), stored.begin());
   Check((result == CDisguisedMovie::kOk) == valid);
   if (!valid) {
     Check(view.IsOpen() == 0);

@@ -52,7 +52,8 @@ bool CDisguisedMovie::ReadAt(uint64_t position, BYTE* buffer, DWORD size) {
 int CDisguisedMovie::Open(const char* path, const std::vector<BYTE>& key) {
   Close();
   if (!path) return kCannotOpen;
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE || !file) return kCannotOpen;
   m_file = file;
   DWORD high = 0;

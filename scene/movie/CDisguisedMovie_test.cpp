@@ -44,8 +44,13 @@ TEST(CDisguisedMovie, StoredFormIsTheKeyThenTheMovieFromItsKeyLengthThenItsHead)
 TEST(CDisguisedMovie, LocatesEachByteOfTheMovieInTheStoredFile) {
   struct Case {
     uint64_t offset, key, file, position, run;
-  } cases[] = {{0, 3, 10, 7, 3},  {2, 3, 10, 9, 1},  {3, 3, 10, 3, 4},        {6, 3, 10, 6, 1},
-               {0, 3, 6, 3, 3},   {0, 1, 2, 1, 1},   {5000, 54, 1u << 20, 5000, (1u << 20) - 54 - 5000}};
+  } cases[] = {{0, 3, 10, 7, 3},
+               {2, 3, 10, 9, 1},
+               {3, 3, 10, 3, 4},
+               {6, 3, 10, 6, 1},
+               {0, 3, 6, 3, 3},
+               {0, 1, 2, 1, 1},
+               {5000, 54, 1u << 20, 5000, (1u << 20) - 54 - 5000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.offset) + " of " + std::to_string(c.file));
     uint64_t run = 0;

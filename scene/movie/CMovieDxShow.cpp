@@ -76,8 +76,12 @@ const char* CMovieDxShow::SkipGuard(std::string_view file) {
   static const struct {
     const char* movie;
     const char* variable;
-  } kGuards[] = {{"prologueskip", "g_prologueskip"}, {"zapopen", "g_zapopen"}, {"ed1", "g_endmovie1"},
-                 {"ed2", "g_endmovie2"},           {"ed3", "g_endmovie3"}, {"gameover", "g_gameover"}};
+  } kGuards[] = {{"prologueskip", "g_prologueskip"},
+                 {"zapopen", "g_zapopen"},
+                 {"ed1", "g_endmovie1"},
+                 {"ed2", "g_endmovie2"},
+                 {"ed3", "g_endmovie3"},
+                 {"gameover", "g_gameover"}};
   for (const auto& g : kGuards) {
     if (SameText(name, g.movie)) return g.variable;
   }

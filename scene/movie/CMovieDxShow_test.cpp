@@ -195,8 +195,8 @@ TEST_F(CMovieDxShowTest, DrawsEachFrameToTheBackBufferOrToTheCallersSurface) {
   Back()->ClearDirtyRect();
   ASSERT_EQ(m_movie.PlayToScreen("movie\\op.mpg"), 1);
   m_app.GetTaskList().RunPhase(1);
-  movie_test::FrameDifference d = movie_test::CompareFrame(Picture(Back(), 320, 240).data(), 320 * 4, reference, 0,
-                                                           320, 240, 8888);
+  movie_test::FrameDifference d =
+      movie_test::CompareFrame(Picture(Back(), 320, 240).data(), 320 * 4, reference, 0, 320, 240, 8888);
   EXPECT_LT(d.mean, 0.5);
   RECT dirty{};
   Back()->GetDirtyRect(&dirty);
@@ -352,16 +352,15 @@ TEST_F(CMovieDxShowTest, ClicksSkipOnlyWhatTheRulesAllow) {
     WPARAM key;
     bool skips;
   } cases[] = {
-      {"movie\\ed2.mpg", 0, 0, 0, WM_LBUTTONUP, 0, false},  {"movie\\ed2.mpg", 1, 0, 0, WM_LBUTTONUP, 0, true},
-      {"movie\\op.mpg", 0, 0, 0, WM_LBUTTONUP, 0, true},    {"movie\\op.mpg", 0, 0, 0, WM_KEYUP, VK_RETURN, true},
-      {"movie\\op.mpg", 0, 0, 0, WM_KEYUP, VK_ESCAPE, false}, {"movie\\op.mpg", 0, 0, 0, WM_LBUTTONDOWN, 0, false},
-      {"movie\\op.mpg", 0, 1, 0, WM_LBUTTONUP, 0, false},   {"movie\\op.mpg", 0, 0, 1, WM_LBUTTONUP, 0, false},
+      {"movie\\ed2.mpg", 0, 0, 0, WM_LBUTTONUP, 0, false},     {"movie\\ed2.mpg", 1, 0, 0, WM_LBUTTONUP, 0, true},
+      {"movie\\op.mpg", 0, 0, 0, WM_LBUTTONUP, 0, true},       {"movie\\op.mpg", 0, 0, 0, WM_KEYUP, VK_RETURN, true},
+      {"movie\\op.mpg", 0, 0, 0, WM_KEYUP, VK_ESCAPE, false},  {"movie\\op.mpg", 0, 0, 0, WM_LBUTTONDOWN, 0, false},
+      {"movie\\op.mpg", 0, 1, 0, WM_LBUTTONUP, 0, false},      {"movie\\op.mpg", 0, 0, 1, WM_LBUTTONUP, 0, false},
       {"movie\\ed2.mpg", 1, 0, 1, WM_KEYUP, VK_RETURN, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.file) + " variable " + std::to_string(c.variable) + " loop " +
-                 std::to_string(c.loop) + " dialog " + std::to_string(c.dialog) + " message " +
-                 std::to_string(c.message));
+    SCOPED_TRACE(std::string(c.file) + " variable " + std::to_string(c.variable) + " loop " + std::to_string(c.loop) +
+                 " dialog " + std::to_string(c.dialog) + " message " + std::to_string(c.message));
     m_host.dialog = 0;
     ASSERT_EQ(m_movie.Play(c.file, 0, nullptr), 1);
     m_movie.SetLoop(c.loop);
@@ -409,10 +408,10 @@ TEST_F(CMovieDxShowTest, GuardedMoviesAreNamedByTheirBaseNameInAnyCase) {
   struct Case {
     const char* file;
     const char* guard;
-  } cases[] = {{"movie\\ed2.mpg", "g_endmovie2"},   {"ED1.MPG", "g_endmovie1"},
-               {"movie\\Ed3.bmp", "g_endmovie3"},   {"movie\\prologueskip.mpg", "g_prologueskip"},
-               {"zapopen", "g_zapopen"},           {"movie/gameover.mpeg", "g_gameover"},
-               {"movie\\ed2x.mpg", nullptr},       {"movie\\op.mpg", nullptr},
+  } cases[] = {{"movie\\ed2.mpg", "g_endmovie2"}, {"ED1.MPG", "g_endmovie1"},
+               {"movie\\Ed3.bmp", "g_endmovie3"}, {"movie\\prologueskip.mpg", "g_prologueskip"},
+               {"zapopen", "g_zapopen"},          {"movie/gameover.mpeg", "g_gameover"},
+               {"movie\\ed2x.mpg", nullptr},      {"movie\\op.mpg", nullptr},
                {"movie\\ed.mpg", nullptr}};
   for (const Case& c : cases) {
     const char* guard = CMovieDxShow::SkipGuard(c.file);
@@ -474,9 +473,9 @@ TEST_F(CMovieDxShowTest, NamesOutsideTheMovieFolderAreRefused) {
   std::filesystem::create_directories(m_folder.HostPath("movie/sub"));
   Place(movie, "sub/op.mpg");
   std::filesystem::copy_file(movie.path, m_folder.HostPath("top.mpg"));
-  for (const char* file : {"movie\\../top.mpg", "movie\\..\\top.mpg", "movie\\sub/op.mpg", "movie\\sub\\op.mpg",
-                           "top.mpg", "movie/op.mpg", "movie\\", "movie\\..", "movie\\c:op.mpg", "movie\\op\x01.mpg",
-                           "../movie/op.mpg", "\\movie\\op.mpg", ""}) {
+  for (const char* file :
+       {"movie\\../top.mpg", "movie\\..\\top.mpg", "movie\\sub/op.mpg", "movie\\sub\\op.mpg", "top.mpg", "movie/op.mpg",
+        "movie\\", "movie\\..", "movie\\c:op.mpg", "movie\\op\x01.mpg", "../movie/op.mpg", "\\movie\\op.mpg", ""}) {
     SCOPED_TRACE(file);
     EXPECT_EQ(m_movie.Play(file, 0, nullptr), 0);
     EXPECT_EQ(m_movie.GetStream().IsOpen(), 0);
@@ -493,19 +492,10 @@ TEST(CMovieDxShowNames, PlainNamesHaveNoFolderAndWholeCharacters) {
   struct Case {
     std::string name;
     bool plain;
-  } cases[] = {{"op.mpg", true},
-               {"a.b.mpg", true},
-               {u8"表紙.mpg"_sj, true},  // 表 ends in the byte 0x5C
-               {"", false},
-               {"..", false},
-               {"a..mpg", false},
-               {"a/b", false},
-               {"a\\b", false},
-               {"c:op", false},
-               {"op\t.mpg", false},
-               {std::string("op\0x", 4), false},
-               {"\x95", false},
-               {"\x95\x10", false}};
+  } cases[] = {{"op.mpg", true}, {"a.b.mpg", true},  {u8"表紙.mpg"_sj, true},  // 表 ends in the byte 0x5C
+               {"", false},      {"..", false},      {"a..mpg", false},       {"a/b", false},
+               {"a\\b", false},  {"c:op", false},    {"op\t.mpg", false},     {std::string("op\0x", 4), false},
+               {"\x95", false},  {"\x95\x10", false}};
   for (const Case& c : cases) EXPECT_EQ(CMovieDxShow::IsPlainName(c.name), c.plain) << c.name;
 }
 
@@ -549,8 +539,8 @@ TEST_F(CMovieDxShowTest, DisplayChangesRenewTheSampleWithoutTakingTheMessage) {
   if (movie.path.empty()) GTEST_SKIP() << kNoMovie;
   Place(movie, "op.mpg");
   ASSERT_EQ(m_movie.Play("movie\\op.mpg", 0, nullptr), 1);
-  for (UINT message : {WM_SYSCOLORCHANGE, WM_DEVMODECHANGE, WM_DISPLAYCHANGE, WM_QUERYNEWPALETTE,
-                       WM_PALETTEISCHANGING, WM_PALETTECHANGED}) {
+  for (UINT message : {WM_SYSCOLORCHANGE, WM_DEVMODECHANGE, WM_DISPLAYCHANGE, WM_QUERYNEWPALETTE, WM_PALETTEISCHANGING,
+                       WM_PALETTECHANGED}) {
     EXPECT_EQ(m_movie.WndProc(nullptr, message, 0, 0), 0);
     EXPECT_EQ(m_movie.GetStream().IsOpen(), 1);
   }
