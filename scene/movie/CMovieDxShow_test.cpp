@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -152,38 +153,48 @@ class CMovieDxShowTest : public ::testing::Test {
 };
 
 TEST_F(CMovieDxShowTest, PlaysToItsEndAndFinishesWithTheTimeAtTheDuration) {
-  movie_test::Movie movie = movie_test::Mpeg1Silent();
-  if (movie.path.empty()) GTEST_SKIP() << kNoMovie;
-  Place(movie, "op.mpg");
-  ASSERT_EQ(m_movie.Play("movie\\op.mpg", 0, nullptr), 1);
-  EXPECT_EQ(m_movie.IsFinished(), 0);
-  EXPECT_EQ(m_movie.IsPlaying(), 1);
-  EXPECT_EQ(m_movie.GetPriority(), CMovieDxShow::kPriority);
-  EXPECT_EQ(m_app.GetWindow().GetReceiverList().Contains(&m_movie), 1);
-  EXPECT_EQ(m_movie.GetPath(), m_host.base + "movie\\op.mpg");
-  const STREAM_TIME duration = m_movie.GetDuration();
-  EXPECT_NEAR(static_cast<double>(duration), 2e7, 1e6);
-  STREAM_TIME last = 0;
-  int frames = 0;
-  while (m_app.GetTaskList().Contains(&m_movie) && frames < 400) {
-    Frame();
-    ++frames;
-    STREAM_TIME t = m_movie.GetTime();
-    EXPECT_GE(t, last);
-    EXPECT_LE(t, duration);
-    last = t;
+  // Without sound the clock is the virtual one; with sound it follows the mixer.
+  for (const movie_test::Movie& movie : {movie_test::Mpeg1Silent(), movie_test::Mpeg2WithMp3()}) {
+    if (movie.path.empty()) GTEST_SKIP() << kNoMovie;
+    SCOPED_TRACE(movie.path.filename().string());
+    Place(movie, "op.mpg");
+    ASSERT_EQ(m_movie.Play("movie\\op.mpg", 0, nullptr), 1);
+    m_movie.SetVolume(-600);
+    EXPECT_EQ(m_movie.GetStream().GetVolume(), -600);
+    EXPECT_EQ(m_movie.IsFinished(), 0);
+    EXPECT_EQ(m_movie.IsPlaying(), 1);
+    EXPECT_EQ(m_movie.GetPriority(), CMovieDxShow::kPriority);
+    EXPECT_EQ(m_app.GetWindow().GetReceiverList().Contains(&m_movie), 1);
+    EXPECT_EQ(m_movie.IsRemoved(), 0);
+    EXPECT_EQ(m_movie.GetPath(), m_host.base + "movie\\op.mpg");
+    const STREAM_TIME duration = m_movie.GetDuration();
+    EXPECT_NEAR(static_cast<double>(duration), 2e7, 1e6);
+    STREAM_TIME last = 0;
+    int frames = 0;
+    while (m_app.GetTaskList().Contains(&m_movie) && frames < 400) {
+      Frame();
+      ++frames;
+      STREAM_TIME t = m_movie.GetTime();
+      EXPECT_GE(t, last);
+      EXPECT_LE(t, duration);
+      last = t;
+    }
+    // Two seconds of 33 ms frames, and the frame that sees the end.
+    EXPECT_GE(frames, 60);
+    EXPECT_LE(frames, 64);
+    EXPECT_EQ(m_movie.IsFinished(), 1);
+    EXPECT_EQ(m_movie.IsSkipped(), 0);
+    EXPECT_EQ(m_movie.GetTime(), duration);
+    EXPECT_EQ(m_movie.GetLink().GetFlagA(), 1);
+    EXPECT_EQ(m_movie.IsRemoved(), 1);
+    EXPECT_EQ(m_movie.GetStream().IsOpen(), 0);
+    EXPECT_EQ(platform::test::LiveMultimediaObjects(), 0);
+    EXPECT_TRUE(platform::test::TakeMessageBoxes().empty());
+    // The movie's own sound reached the mixer, and only while it played.
+    std::vector<int16_t> sound = platform::test::TakeAudioOutput();
+    bool heard = std::any_of(sound.begin(), sound.end(), [](int16_t v) { return v != 0; });
+    EXPECT_EQ(heard, movie.audio);
   }
-  // Two seconds of 33 ms frames, and the frame that sees the end.
-  EXPECT_GE(frames, 60);
-  EXPECT_LE(frames, 64);
-  EXPECT_EQ(m_movie.IsFinished(), 1);
-  EXPECT_EQ(m_movie.IsSkipped(), 0);
-  EXPECT_EQ(m_movie.GetTime(), duration);
-  EXPECT_EQ(m_movie.GetLink().GetFlagA(), 1);
-  EXPECT_EQ(m_movie.IsRemoved(), 1);
-  EXPECT_EQ(m_movie.GetStream().IsOpen(), 0);
-  EXPECT_EQ(platform::test::LiveMultimediaObjects(), 0);
-  EXPECT_TRUE(platform::test::TakeMessageBoxes().empty());
 }
 
 TEST_F(CMovieDxShowTest, DrawsEachFrameToTheBackBufferOrToTheCallersSurface) {
