@@ -1,0 +1,30 @@
+# moviedisguise end to end: the stored layout byte for byte, the way back to the same movie,
+# and the refusals that leave no output behind.
+include(${CMAKE_CURRENT_LIST_DIR}/../toolsupport/ToolTest.cmake)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/key.bmp "KEYKEY")
+file(WRITE ${WORK}/movie.mpg "0123456789abcdef")
+file(WRITE ${WORK}/expected.bmp "KEYKEY6789abcdef012345")
+
+run(0 ${TOOL} ${WORK}/key.bmp ${WORK}/movie.mpg ${WORK}/op.bmp)
+expect_same_file(${WORK}/expected.bmp ${WORK}/op.bmp)
+run(0 ${TOOL} --restore ${WORK}/key.bmp ${WORK}/op.bmp ${WORK}/back.mpg)
+expect_same_file(${WORK}/movie.mpg ${WORK}/back.mpg)
+expect_same_file(${WORK}/expected.bmp ${WORK}/op.bmp)
+
+# A movie shorter than the key, and a file that is no disguise of this key.
+file(WRITE ${WORK}/short.mpg "0123")
+run(fail ${TOOL} ${WORK}/key.bmp ${WORK}/short.mpg ${WORK}/short.bmp)
+expect_output("shorter than the key picture")
+run(fail ${TOOL} --restore ${WORK}/key.bmp ${WORK}/movie.mpg ${WORK}/wrong.mpg)
+expect_output("not a movie disguised")
+run(fail ${TOOL} --restore ${WORK}/key.bmp ${WORK}/missing.bmp ${WORK}/wrong.mpg)
+expect_output("cannot be opened")
+foreach(f short.bmp wrong.mpg wrong.mpg.tmp)
+  if(EXISTS ${WORK}/${f})
+    message(FATAL_ERROR "${f} was left behind")
+  endif()
+endforeach()
+run(fail ${TOOL} ${WORK}/key.bmp)
+expect_output("three files are needed")
