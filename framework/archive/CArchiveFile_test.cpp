@@ -1,5 +1,6 @@
 #include "framework/archive/CArchiveFile.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -47,11 +48,12 @@ bool ReadMember(CArchiveFile& archive, const char* name, Bytes& out) {
 class CArchiveFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::test::Enable();
+    m_testMode.emplace();
     platform::test::TakeMessageBoxes();
   }
   void TearDown() override { platform::test::Enable(false); }
   ArchiveTestFolder m_folder;
+  std::optional<platform::test::Session> m_testMode;
 };
 
 TEST_F(CArchiveFileTest, EmptyArchiveOpensAndFindsNothing) {

@@ -1,5 +1,6 @@
 #include "framework/display/CDisplayMode.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "platform/base/TestMode.h"
@@ -20,7 +21,7 @@ LRESULT CALLBACK DisplayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 class CDisplayModeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::test::Enable(true, 0);
+    m_testMode.emplace(0);
     platform::WindowSystem::Instance().Reset();
     platform::test::ResetDisplay();
     WNDCLASSA wc{};
@@ -32,7 +33,7 @@ class CDisplayModeTest : public ::testing::Test {
     g_display = nullptr;
     platform::WindowSystem::Instance().Reset();
     platform::test::ResetDisplay();
-    platform::test::Enable(false);
+    m_testMode.reset();
   }
   HWND Create() {
     return CreateWindowExA(0, "DisplayModeTest", "d", kGameStyle, 0, 0, 400, 400, nullptr, nullptr, nullptr, nullptr);
@@ -50,6 +51,7 @@ class CDisplayModeTest : public ::testing::Test {
     GetClientRect(hwnd, &r);
     return SIZE{r.right, r.bottom};
   }
+  std::optional<platform::test::Session> m_testMode;
 };
 
 TEST_F(CDisplayModeTest, InitKeepsTheDesktopAndTheClientSize) {

@@ -1,5 +1,6 @@
 #include "framework/display/CDraw.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -46,7 +47,7 @@ struct Present {
 class CDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::test::Enable(true, 1000);
+    m_testMode.emplace(1000);
     platform::WindowSystem::Instance().Reset();
     platform::test::ResetDisplay();
     platform::test::SetSleepHandler([this](DWORD ms) {
@@ -65,7 +66,7 @@ class CDrawTest : public ::testing::Test {
     SetApp(nullptr);
     platform::WindowSystem::Instance().Reset();
     platform::test::ResetDisplay();
-    platform::test::Enable(false);
+    m_testMode.reset();
   }
 
   // Runs the program's start-up as the entry does (800 x 600, letterbox 1280 x 768) and the
@@ -128,6 +129,7 @@ class CDrawTest : public ::testing::Test {
   std::vector<DWORD> sleeps;
   std::vector<Present> presents;
   bool ran = false;
+  std::optional<platform::test::Session> m_testMode;
 };
 
 TEST_F(CDrawTest, ARepaintPresentsTheWholePictureWithoutWaiting) {

@@ -1,5 +1,6 @@
 #include "framework/display/CFrameRate.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -16,7 +17,7 @@ constexpr DWORD kStart = 5000;
 class CFrameRateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::test::Enable(true, kStart);
+    m_testMode.emplace(kStart);
     platform::test::SetSleepHandler([this](DWORD ms) {
       sleeps.push_back(ms);
       if (sleepAdvances) platform::test::AdvanceClock(ms);
@@ -24,11 +25,12 @@ class CFrameRateTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::test::SetSleepHandler(nullptr);
-    platform::test::Enable(false);
+    m_testMode.reset();
   }
 
   std::vector<DWORD> sleeps;
   bool sleepAdvances = true;
+  std::optional<platform::test::Session> m_testMode;
 };
 
 TEST_F(CFrameRateTest, ThirtyFramesAddTheirFractionsUp) {

@@ -1,5 +1,6 @@
 #include "framework/movie/CMovieStream.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,7 +32,7 @@ constexpr char kNoMovie[] = "ffmpeg is missing: no test movie";
 class CMovieStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::test::Enable(true, 5000);
+    m_testMode.emplace(5000);
     platform::test::SetAudioDevicePresent(true);
   }
   void TearDown() override {
@@ -41,7 +42,7 @@ class CMovieStreamTest : public ::testing::Test {
     m_primary.Release();
     GetDirectDrawManager().ClearSurfaces();
     platform::test::ResetDisplay();
-    platform::test::Enable(false);
+    m_testMode.reset();
   }
   void StartDisplay(int code) {
     m_primary.Release();
@@ -83,6 +84,7 @@ class CMovieStreamTest : public ::testing::Test {
   CDirectDrawSurface m_primary;
   CMovieStream m_stream;
   LPDIRECTSOUND m_sound = nullptr;
+  std::optional<platform::test::Session> m_testMode;
 };
 
 TEST_F(CMovieStreamTest, OpensIntoASystemMemorySurfaceOfTheMoviesSizeInTheDisplaysFormat) {

@@ -1,5 +1,6 @@
 #include "framework/sound/CSoundBuffer.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,7 +65,7 @@ std::vector<BYTE> OggFile(int seconds) {
 class CSoundBufferTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::test::Enable(true, 5000);
+    m_testMode.emplace(5000);
     platform::test::SetAudioDevicePresent(true);
     m_manager = std::make_unique<CSoundManager>();
     ASSERT_EQ(m_manager->Init(nullptr), 0);
@@ -72,7 +73,7 @@ class CSoundBufferTest : public ::testing::Test {
   }
   void TearDown() override {
     m_manager.reset();
-    platform::test::Enable(false);
+    m_testMode.reset();
   }
 
   // Lets `ms` pass and answers what was output meanwhile.
@@ -95,6 +96,7 @@ class CSoundBufferTest : public ::testing::Test {
   }
 
   std::unique_ptr<CSoundManager> m_manager;
+  std::optional<platform::test::Session> m_testMode;
 };
 
 #define NEED(file) \

@@ -1,5 +1,6 @@
 #include "framework/sound/CSoundManager.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,13 +26,14 @@ std::vector<BYTE> Wav() { return sound_test::PcmWav({1, 2, 3, 4}, 44100, 2); }
 class CSoundManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::test::Enable(true);
+    m_testMode.emplace();
     platform::test::SetAudioDevicePresent(true);
   }
   void TearDown() override {
     platform::test::SetAudioDevicePresent(true);
-    platform::test::Enable(false);
+    m_testMode.reset();
   }
+  std::optional<platform::test::Session> m_testMode;
 };
 
 TEST_F(CSoundManagerTest, InitOnceAndASecondTimeAnswers1) {

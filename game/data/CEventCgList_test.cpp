@@ -1,5 +1,6 @@
 #include "game/data/CEventCgList.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,10 +16,11 @@ namespace {
 class CEventCgListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::test::Enable();
+    m_testMode.emplace();
     platform::test::TakeMessageBoxes();
   }
   void TearDown() override { platform::test::Enable(false); }
+  std::optional<platform::test::Session> m_testMode;
 };
 
 const std::string kListText = "title\r\ncomment\r\nname,page\r\nEV_01A.bmp,1\r\nev_01b.bmp,1\r\nev_02.bmp,2\r\n";

@@ -1,5 +1,6 @@
 #include "game/data/CHighlightList.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,10 +14,11 @@ namespace {
 class CHighlightListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::test::Enable();
+    m_testMode.emplace();
     platform::test::TakeMessageBoxes();
   }
   void TearDown() override { platform::test::Enable(false); }
+  std::optional<platform::test::Session> m_testMode;
 };
 
 TEST_F(CHighlightListTest, TheFirstLineIsARowAndNamesMatchWithoutCase) {

@@ -87,7 +87,7 @@ bool AllUnread(const CKidokuManager& kidoku) {
 class KidokuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::test::Enable();
+    m_testMode.emplace();
     m_app = std::make_unique<ScriptArchiveApp>(Scripts());
     ASSERT_TRUE(m_app->IsOpen());
     m_app->App().GetGameMain().SetSetting(CKidokuManager::kReadColourSetting, 1);
@@ -95,7 +95,7 @@ class KidokuTest : public ::testing::Test {
   }
   void TearDown() override {
     m_app.reset();
-    platform::test::Enable(false);
+    m_testMode.reset();
   }
   std::filesystem::path SysFile(const std::string& name) const { return m_app->Folder().HostPath("sys/" + name); }
   // The flags of HandBuiltFile(), set the way the runner and the choices set them.
@@ -112,6 +112,7 @@ class KidokuTest : public ::testing::Test {
 
   std::unique_ptr<ScriptArchiveApp> m_app;
   CKidokuManager m_kidoku;
+  std::optional<platform::test::Session> m_testMode;
 };
 
 TEST(CKidokuManagerNames, ScriptFilesMessageWaitsAndOptions) {

@@ -1,5 +1,6 @@
 #include "game/data/CNameTable.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,10 +19,11 @@ std::string Sj(const char* text) { return text; }
 class CNameTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::test::Enable();
+    m_testMode.emplace();
     platform::test::TakeMessageBoxes();
   }
   void TearDown() override { platform::test::Enable(false); }
+  std::optional<platform::test::Session> m_testMode;
 };
 
 TEST_F(CNameTableTest, KeepsTheFirstHundredRowsAfterTheHeader) {

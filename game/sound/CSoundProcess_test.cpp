@@ -1,5 +1,6 @@
 #include "game/sound/CSoundProcess.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +30,7 @@ bool Silent(const std::vector<int16_t>& output) {
 class CSoundProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::test::Enable(true, 5000);
+    m_testMode.emplace(5000);
     platform::test::SetAudioDevicePresent(true);
     SetApp(&m_app);
     ASSERT_EQ(m_app.GetSoundManager().Init(nullptr), 0);
@@ -38,7 +39,7 @@ class CSoundProcessTest : public ::testing::Test {
   void TearDown() override {
     m_app.GetTaskList().RemoveAll();
     SetApp(nullptr);
-    platform::test::Enable(false);
+    m_testMode.reset();
   }
   // A frame's update phase after `ms` passed.
   void Frame(DWORD ms) {
@@ -52,6 +53,7 @@ class CSoundProcessTest : public ::testing::Test {
   }
 
   CGameApp m_app;
+  std::optional<platform::test::Session> m_testMode;
 };
 
 TEST(CSoundProcessVolume, TheFourFactorsMultiplyAsPercentages) {

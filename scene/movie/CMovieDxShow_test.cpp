@@ -1,5 +1,6 @@
 #include "scene/movie/CMovieDxShow.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,7 +65,7 @@ std::vector<uint8_t> HostBytes(const std::filesystem::path& p) { return movie_te
 class CMovieDxShowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::test::Enable(true, 5000);
+    m_testMode.emplace(5000);
     platform::test::SetAudioDevicePresent(true);
     platform::test::ResetDisplay();
     ASSERT_TRUE(platform::test::SetDisplayPixelFormat(8888));
@@ -91,7 +92,7 @@ class CMovieDxShowTest : public ::testing::Test {
     m_primary.Release();
     GetDirectDrawManager().ClearSurfaces();
     platform::test::ResetDisplay();
-    platform::test::Enable(false);
+    m_testMode.reset();
   }
   CDirectDrawSurface* Back() { return m_app.GetDraw().GetBackBuffer(); }
   // Any file serves as the key picture; this one is a real small picture.
@@ -150,6 +151,7 @@ class CMovieDxShowTest : public ::testing::Test {
   ArchiveTestFolder m_folder;
   TestHost m_host;
   CMovieDxShow m_movie;
+  std::optional<platform::test::Session> m_testMode;
 };
 
 TEST_F(CMovieDxShowTest, PlaysToItsEndAndFinishesWithTheTimeAtTheDuration) {

@@ -1,5 +1,6 @@
 #include "scene/transition/CUpdateCross.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,7 +29,7 @@ struct Owner : CGameTask {
 class TransitionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::test::Enable(true, 1000);
+    m_testMode.emplace(1000);
     platform::test::ResetDisplay();
     SetApp(&m_app);
     DirectDrawCreate(nullptr, &m_directDraw, nullptr);
@@ -39,7 +40,7 @@ class TransitionTest : public ::testing::Test {
     SetApp(nullptr);
     m_directDraw->Release();
     platform::test::ResetDisplay();
-    platform::test::Enable(false);
+    m_testMode.reset();
   }
   std::unique_ptr<CDirectDrawSurface> Make(int r, int g, int b) {
     auto s = std::make_unique<CDirectDrawSurface>();
@@ -62,6 +63,7 @@ class TransitionTest : public ::testing::Test {
 
   CQBLApp m_app;
   IDirectDraw* m_directDraw = nullptr;
+  std::optional<platform::test::Session> m_testMode;
 };
 
 // Nominal milliseconds to the milliseconds until full progress, as the integer timing gives them.

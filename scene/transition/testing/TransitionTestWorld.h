@@ -3,6 +3,7 @@
 // counts its completions.
 #pragma once
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -38,7 +39,7 @@ struct Owner : CGameTask {
 class World : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::test::Enable(true, 1000);
+    m_testMode.emplace(1000);
     platform::test::ResetDisplay();
     SetApp(&m_app);
     DirectDrawCreate(nullptr, &m_directDraw, nullptr);
@@ -51,7 +52,7 @@ class World : public ::testing::Test {
     SetApp(nullptr);
     m_directDraw->Release();
     platform::test::ResetDisplay();
-    platform::test::Enable(false);
+    m_testMode.reset();
     ForceMmxAvailable(-1);
   }
   // A surface of the format filled with (r, g, b).
@@ -99,6 +100,7 @@ class World : public ::testing::Test {
 
   CQBLApp m_app;
   IDirectDraw* m_directDraw = nullptr;
+  std::optional<platform::test::Session> m_testMode;
 };
 
 // A plane of w x h bytes from a function of (x, y).
