@@ -12,7 +12,7 @@ import pathlib
 
 from PIL import Image
 
-from . import figures, scenery
+from . import figures, scenery, ui
 from .paint import (CREAM, GOLD, GREY, INDIGO, INK, LAVENDER, NAVY, ROSE, Canvas, gradient, mix, radial, soften, text,
                    with_alpha)
 
@@ -391,3 +391,7 @@ RECIPES += [
                                           ((560, 420), 400, (255, 190, 120, 80)))),
     ("ev2.arc", "ev02_hl.png", event_cover),
 ]
+
+# ---- The panic cover (and whatever else the bar, the menu and the cover need) ----
+RECIPES += ui.RECIPES
+
