@@ -10,6 +10,7 @@
 #include "game/app/CErrorLog.h"
 #include "game/app/CGameApp.h"
 #include "game/data/CKeyConfig.h"
+#include "game/data/CKidokuManager.h"
 #include "game/data/CTextParser.h"
 #include "game/main/CGameMain.h"
 #include "game/ui/CRightClickMenu.h"
@@ -442,6 +443,9 @@ int CSystemButtonManager::ChooseState(int n, int hovered) const {
     if (choiceOpen) s = kUnavailable;
   } else if (IsName(b.name, u8"スキップ"_sj)) {
     if (m_skipIndicator) s = kOn;
+    if (app && !app->GetKidokuManager().IsCurrentMessageRead() && !game->GetSetting(kSettingSkipUnread)) {
+      s = kUnavailable;
+    }
     if (choiceOpen) s = kUnavailable;
   }
   if (MenuOpen()) s = kUnavailable;

@@ -27,6 +27,8 @@ class CSystemButtonManager : public CGameTask {
   static constexpr int kUndrawn = 20;
   // The setting (int of the settings record) of the bar's display mode.
   static constexpr int kSettingBarMode = 81;
+  // The setting that lets skip pass unread text too.
+  static constexpr int kSettingSkipUnread = 22;
   enum State { kNormal = 0, kHovered = 1, kOn = 2, kUnavailable = 3, kOverlay = 4 };
 
   struct StateRecord {

@@ -203,6 +203,9 @@ TEST_F(SystemButtonsTest, TheBarsStatesFoldingAndIdle) {
         CSystemButtonManager& bar = app.GetSystemButtons();
         for (int n = 1; n <= 6; ++n) EXPECT_GE(bar.GetDrawnState(n), 0) << n;
         EXPECT_EQ(bar.GetDrawnState(2), CSystemButtonManager::kHovered);
+        // No message read yet: skip is unavailable unless unread text may be skipped.
+        EXPECT_EQ(bar.GetDrawnState(8), CSystemButtonManager::kUnavailable);
+        app.GetGameMain().SetSetting(CSystemButtonManager::kSettingSkipUnread, 1);
         app.GetGameMain().SetSetting(CSystemButtonManager::kSettingBarMode, 1);
         // Skip and auto on: their buttons show state 2.
         ASSERT_EQ(app.GetGameMain().SetAutoMode(1), 1);
