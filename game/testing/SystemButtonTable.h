@@ -43,8 +43,8 @@ inline std::string Text(const std::vector<std::string>& pictures, const std::vec
     const std::string yes = u8"○"_sj;
     const std::string no = u8"×"_sj;
     const std::string hidden = u8"非表示"_sj;
-    t += "button" + std::to_string(n) + "," + (b.clickable ? yes : no) + "," + b.name + "," + no + "," + b.parent + "," +
-         (b.hidden ? hidden : std::string("shown")) + "\r\n";
+    t += "button" + std::to_string(n) + "," + (b.clickable ? yes : no) + "," + b.name + "," + no + "," + b.parent +
+         "," + (b.hidden ? hidden : std::string("shown")) + "\r\n";
     for (int s = 0; s < 5; ++s) {
       const State& st = b.states[s];
       t += "state" + std::to_string(s) + "," + std::to_string(st.image) + "," + std::to_string(st.x) + "," +

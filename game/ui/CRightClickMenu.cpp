@@ -10,9 +10,9 @@ namespace {
 // Screen positions; the parts picture holds the six buttons side by side, normal at source
 // y 0 and hovered at source y 50. The base is wider than the game's screen: the blit clips.
 constexpr CRightClickMenu::EntryRecord kLayout[CRightClickMenu::kEntryCount] = {
-    {0, 0, 0, 0, 0, 0, 1024, 600, 0},          {190, 530, 0, 0, 0, 50, 56, 50, 1},
-    {305, 530, 56, 0, 56, 50, 64, 50, 1},      {415, 530, 120, 0, 120, 50, 80, 50, 1},
-    {535, 530, 200, 0, 200, 50, 80, 50, 1},    {650, 530, 280, 0, 280, 50, 80, 50, 1},
+    {0, 0, 0, 0, 0, 0, 1024, 600, 0},        {190, 530, 0, 0, 0, 50, 56, 50, 1},
+    {305, 530, 56, 0, 56, 50, 64, 50, 1},    {415, 530, 120, 0, 120, 50, 80, 50, 1},
+    {535, 530, 200, 0, 200, 50, 80, 50, 1},  {650, 530, 280, 0, 280, 50, 80, 50, 1},
     {755, 530, 360, 0, 360, 50, 112, 50, 1},
 };
 constexpr const char* kPictureNames[2] = {"menu_base.bmp", "menu_parts.bmp"};

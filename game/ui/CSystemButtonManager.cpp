@@ -27,9 +27,7 @@ constexpr int kButtonHeaderSkip = 9;
 constexpr int kImageNameField = 1;
 constexpr DWORD kMouseChannel = 2;
 
-bool StartsWith(const char* line, const char* prefix) {
-  return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
-}
+bool StartsWith(const char* line, const char* prefix) { return std::strncmp(line, prefix, std::strlen(prefix)) == 0; }
 
 int SaturatingAdd(int a, int b) {
   int64_t sum = static_cast<int64_t>(a) + b;
@@ -104,9 +102,7 @@ int FieldInt(const char* line, int n) {
   return value;
 }
 
-bool IsName(const char* name, const char* text) {
-  return std::strcmp(name, text) == 0;
-}
+bool IsName(const char* name, const char* text) { return std::strcmp(name, text) == 0; }
 
 // The six buttons that the bar's display mode folds away.
 bool IsFoldedName(const char* name) {
@@ -252,8 +248,8 @@ int CSystemButtonManager::LoadDefinition(const char* text, size_t size) {
 void CSystemButtonManager::ReportBadParent(int button, int parent) const {
   CGameApp* app = GetGameApp();
   if (!app) return;
-  std::string text = u8"システムボタン "_sj + std::to_string(button) + u8" の親ボタン "_sj +
-                     std::to_string(parent) + u8" がありません。"_sj;
+  std::string text = u8"システムボタン "_sj + std::to_string(button) + u8" の親ボタン "_sj + std::to_string(parent) +
+                     u8" がありません。"_sj;
   app->GetErrorLog().Report(text.c_str(), 1);
 }
 

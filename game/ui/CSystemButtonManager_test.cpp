@@ -146,8 +146,8 @@ TEST(SystemButtonDefinition, HitTestFromTheLastWithEdgesInside) {
   ASSERT_EQ(Load(bar, Text({}, buttons)), 1);
   struct Case {
     int x, y, hit;
-  } cases[] = {{0, 0, 0},    {19, 19, 0},   {20, 20, 1},   {50, 50, 1}, {70, 70, 1},  {71, 70, -1},
-               {210, 10, -1}, {505, 505, -1}, {512, 512, -1}, {-1, 0, -1}};
+  } cases[] = {{0, 0, 0},    {19, 19, 0},   {20, 20, 1},    {50, 50, 1},    {70, 70, 1},
+               {71, 70, -1}, {210, 10, -1}, {505, 505, -1}, {512, 512, -1}, {-1, 0, -1}};
   for (const Case& c : cases) EXPECT_EQ(bar.HitTest(c.x, c.y), c.hit) << c.x << "," << c.y;
   EXPECT_EQ(bar.SetClickedButton(1), 1);
   char name[8] = "garbage";

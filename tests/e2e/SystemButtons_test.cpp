@@ -55,7 +55,9 @@ std::string BarTable() {
 // One row of 20 per state, each in its own red.
 int StateRed(int state) { return 40 * (state + 1); }
 GameArchiveFixture::Bytes Parts() {
-  return picture_test::Bmp24(50, 100, [](int, int y) { return picture_test::Rgb{static_cast<uint8_t>(StateRed(y / 20)), 0, 0}; });
+  return picture_test::Bmp24(50, 100, [](int, int y) {
+    return picture_test::Rgb{static_cast<uint8_t>(StateRed(y / 20)), 0, 0};
+  });
 }
 
 class SystemButtonsTest : public GameRunTest {
@@ -67,8 +69,9 @@ class SystemButtonsTest : public GameRunTest {
   }
   void WriteBarGame(GameArchiveFixture::Members pictures = {}) {
     pictures.push_back({"parts.bmp", Parts()});
-    WriteGame(GameRun::KeyTable({{CGameApp::kInputLeftButton, u8"決定"_sj}, {CGameApp::kInputRightButton, u8"取消"_sj}}),
-              BarTable(), pictures);
+    WriteGame(
+        GameRun::KeyTable({{CGameApp::kInputLeftButton, u8"決定"_sj}, {CGameApp::kInputRightButton, u8"取消"_sj}}),
+        BarTable(), pictures);
   }
   static void Move(Spot p) { platform::test::MouseMove(p.x, p.y); }
   // A press a second after the last one, so that it never makes a double click.
@@ -113,51 +116,65 @@ TEST_F(SystemButtonsTest, APressAndAReleaseOnTheSameButtonGiveItsCommandOnce) {
   };
   steps.Do([](CGameApp& app) { StartGame(app); })
       .Do([](CGameApp&) { Move(Centre(3)); }, 3)
-      .Do([&](CGameApp& app) {
-        take(app);
-        seen.clear();
-        Click(Centre(3));
-      }, 5)
-      .Do([&](CGameApp& app) {
-        take(app);
-        EXPECT_EQ(Count(seen, "OpenSaveMenu"), 1);
-        EXPECT_EQ(Count(seen, OkSound()), 1);
-        seen.clear();
-        // Pressed on the button, released elsewhere: nothing.
-        Press(Centre(3));
-        platform::test::MouseMove(kNowhere.x, kNowhere.y);
-        platform::test::MouseButton(0, false, kNowhere.x, kNowhere.y);
-      }, 6)
-      .Do([&](CGameApp& app) {
-        take(app);
-        EXPECT_EQ(Count(seen, "OpenSaveMenu"), 0);
-        EXPECT_EQ(Count(seen, OkSound()), 0);
-        seen.clear();
-        // A press while the yes/no dialog is listed hits nothing.
-        app.GetYesNo().Start(CYesNoManager::kPriority);
-        Move(Centre(3));
-      }, 3)
-      .Do([&](CGameApp& app) {
-        EXPECT_EQ(app.GetSystemButtons().HitTestMouse(), -1);
-        Press(Centre(3));
-      }, 3)
-      .Do([&](CGameApp& app) {
-        EXPECT_EQ(app.GetSystemButtons().GetPressed(), -1);
-        app.GetYesNo().End();
-        platform::test::MouseButton(0, false, Centre(3).x, Centre(3).y);
-      }, 3)
-      .Do([&](CGameApp& app) {
-        // A press on the button, then the dialog listed before the release: nothing.
-        take(app);
-        EXPECT_EQ(Count(seen, "OpenSaveMenu"), 0);
-        seen.clear();
-        Press(Centre(3));
-      }, 3)
-      .Do([&](CGameApp& app) {
-        EXPECT_EQ(app.GetSystemButtons().GetPressed(), 3);
-        app.GetYesNo().Start(CYesNoManager::kPriority);
-        platform::test::MouseButton(0, false, Centre(3).x, Centre(3).y);
-      }, 3)
+      .Do(
+          [&](CGameApp& app) {
+            take(app);
+            seen.clear();
+            Click(Centre(3));
+          },
+          5)
+      .Do(
+          [&](CGameApp& app) {
+            take(app);
+            EXPECT_EQ(Count(seen, "OpenSaveMenu"), 1);
+            EXPECT_EQ(Count(seen, OkSound()), 1);
+            seen.clear();
+            // Pressed on the button, released elsewhere: nothing.
+            Press(Centre(3));
+            platform::test::MouseMove(kNowhere.x, kNowhere.y);
+            platform::test::MouseButton(0, false, kNowhere.x, kNowhere.y);
+          },
+          6)
+      .Do(
+          [&](CGameApp& app) {
+            take(app);
+            EXPECT_EQ(Count(seen, "OpenSaveMenu"), 0);
+            EXPECT_EQ(Count(seen, OkSound()), 0);
+            seen.clear();
+            // A press while the yes/no dialog is listed hits nothing.
+            app.GetYesNo().Start(CYesNoManager::kPriority);
+            Move(Centre(3));
+          },
+          3)
+      .Do(
+          [&](CGameApp& app) {
+            EXPECT_EQ(app.GetSystemButtons().HitTestMouse(), -1);
+            Press(Centre(3));
+          },
+          3)
+      .Do(
+          [&](CGameApp& app) {
+            EXPECT_EQ(app.GetSystemButtons().GetPressed(), -1);
+            app.GetYesNo().End();
+            platform::test::MouseButton(0, false, Centre(3).x, Centre(3).y);
+          },
+          3)
+      .Do(
+          [&](CGameApp& app) {
+            // A press on the button, then the dialog listed before the release: nothing.
+            take(app);
+            EXPECT_EQ(Count(seen, "OpenSaveMenu"), 0);
+            seen.clear();
+            Press(Centre(3));
+          },
+          3)
+      .Do(
+          [&](CGameApp& app) {
+            EXPECT_EQ(app.GetSystemButtons().GetPressed(), 3);
+            app.GetYesNo().Start(CYesNoManager::kPriority);
+            platform::test::MouseButton(0, false, Centre(3).x, Centre(3).y);
+          },
+          3)
       .Do([&](CGameApp& app) {
         take(app);
         EXPECT_EQ(Count(seen, "OpenSaveMenu"), 0);
@@ -174,79 +191,93 @@ TEST_F(SystemButtonsTest, TheBarsStatesFoldingAndIdle) {
   GameSteps steps;
   steps.Do([](CGameApp& app) { StartGame(app); })
       .Do([](CGameApp&) { Move(Centre(7)); }, 3)
-      .Do([](CGameApp& app) {
-        CSystemButtonManager& bar = app.GetSystemButtons();
-        // Display mode 1, not collapsed: every button is drawn; the hovered one in state 1
-        // with its overlay.
-        EXPECT_EQ(bar.GetDrawnState(7), CSystemButtonManager::kHovered);
-        EXPECT_EQ(bar.GetOverlayButton(), 7);
-        EXPECT_EQ(bar.GetDrawnState(3), CSystemButtonManager::kNormal);
-        EXPECT_EQ(bar.GetDrawnState(0), CSystemButtonManager::kUnavailable);  // not clickable
-        EXPECT_EQ(bar.GetDrawnState(10), -1);  // its parent does not exist
-        int red = 0;
-        ASSERT_TRUE(Red(app, Centre(3), &red));
-        EXPECT_EQ(red, StateRed(CSystemButtonManager::kNormal));
-        ASSERT_TRUE(Red(app, Centre(7), &red));
-        EXPECT_EQ(red, StateRed(CSystemButtonManager::kOverlay));
-        // Display mode 0: the six show only while the mouse is over one of them.
-        app.GetGameMain().SetSetting(CSystemButtonManager::kSettingBarMode, 0);
-      }, 2)
-      .Do([](CGameApp& app) {
-        CSystemButtonManager& bar = app.GetSystemButtons();
-        for (int n = 1; n <= 6; ++n) EXPECT_EQ(bar.GetDrawnState(n), -1) << n;
-        EXPECT_EQ(bar.GetDrawnState(7), CSystemButtonManager::kHovered);
-        // Not drawn, yet clickable where they lie.
-        EXPECT_EQ(bar.HitTest(Centre(4).x, Centre(4).y), 4);
-        Move(Centre(2));
-      }, 3)
-      .Do([](CGameApp& app) {
-        CSystemButtonManager& bar = app.GetSystemButtons();
-        for (int n = 1; n <= 6; ++n) EXPECT_GE(bar.GetDrawnState(n), 0) << n;
-        EXPECT_EQ(bar.GetDrawnState(2), CSystemButtonManager::kHovered);
-        // No message read yet: skip is unavailable unless unread text may be skipped.
-        EXPECT_EQ(bar.GetDrawnState(8), CSystemButtonManager::kUnavailable);
-        app.GetGameMain().SetSetting(CSystemButtonManager::kSettingSkipUnread, 1);
-        app.GetGameMain().SetSetting(CSystemButtonManager::kSettingBarMode, 1);
-        // Skip and auto on: their buttons show state 2.
-        ASSERT_EQ(app.GetGameMain().SetAutoMode(1), 1);
-        ASSERT_EQ(app.GetGameMain().SetSkipMode(1), 1);
-      }, 2)
-      .Do([](CGameApp& app) {
-        CSystemButtonManager& bar = app.GetSystemButtons();
-        EXPECT_EQ(bar.GetDrawnState(7), CSystemButtonManager::kOn);
-        EXPECT_EQ(bar.GetDrawnState(8), CSystemButtonManager::kOn);
-        platform::test::AdvanceClock(CSystemButtonManager::kIdleMilliseconds + 1000);
-      }, 2)
-      .Do([](CGameApp& app) {
-        // Ten seconds without input: every drawn button in state 0, skip and auto as well.
-        CSystemButtonManager& bar = app.GetSystemButtons();
-        for (int n = 0; n <= 9; ++n) EXPECT_EQ(bar.GetDrawnState(n), CSystemButtonManager::kNormal) << n;
-        int red = 0;
-        ASSERT_TRUE(Red(app, Centre(8), &red));
-        EXPECT_EQ(red, StateRed(CSystemButtonManager::kNormal));
-        app.GetGameMain().SetSkipMode(0);
-        app.GetGameMain().SetAutoMode(0);
-        // The right-click menu open: nothing is hit, the drawn buttons unavailable, no overlay.
-        app.DoSystemCommand(CGameApp::kCommandSliderMenu, 0);
-        Move(Centre(1));
-      }, 3)
-      .Do([](CGameApp& app) {
-        CSystemButtonManager& bar = app.GetSystemButtons();
-        EXPECT_EQ(app.GetRightClickMenu().IsOpen(), 1);
-        EXPECT_EQ(bar.HitTestMouse(), -1);
-        EXPECT_EQ(bar.HitTest(Centre(9).x, Centre(9).y), -1);
-        for (int n = 0; n <= 9; ++n) EXPECT_EQ(bar.GetDrawnState(n), CSystemButtonManager::kUnavailable) << n;
-        EXPECT_EQ(bar.GetOverlayButton(), -1);
-        platform::test::AdvanceClock(CSystemButtonManager::kIdleMilliseconds + 1000);
-      }, 2)
-      .Do([](CGameApp& app) {
-        CSystemButtonManager& bar = app.GetSystemButtons();
-        for (int n = 0; n <= 9; ++n) EXPECT_EQ(bar.GetDrawnState(n), CSystemButtonManager::kNormal) << n;
-        app.GetRightClickMenu().Close();
-        // The whole bar hidden through slot 0: its children go with it; skip and auto refused.
-        ASSERT_EQ(bar.SetButtonEnabled(0, 0), 1);
-        Move(Centre(7));
-      }, 3)
+      .Do(
+          [](CGameApp& app) {
+            CSystemButtonManager& bar = app.GetSystemButtons();
+            // Display mode 1, not collapsed: every button is drawn; the hovered one in state 1
+            // with its overlay.
+            EXPECT_EQ(bar.GetDrawnState(7), CSystemButtonManager::kHovered);
+            EXPECT_EQ(bar.GetOverlayButton(), 7);
+            EXPECT_EQ(bar.GetDrawnState(3), CSystemButtonManager::kNormal);
+            EXPECT_EQ(bar.GetDrawnState(0), CSystemButtonManager::kUnavailable);  // not clickable
+            EXPECT_EQ(bar.GetDrawnState(10), -1);                                 // its parent does not exist
+            int red = 0;
+            ASSERT_TRUE(Red(app, Centre(3), &red));
+            EXPECT_EQ(red, StateRed(CSystemButtonManager::kNormal));
+            ASSERT_TRUE(Red(app, Centre(7), &red));
+            EXPECT_EQ(red, StateRed(CSystemButtonManager::kOverlay));
+            // Display mode 0: the six show only while the mouse is over one of them.
+            app.GetGameMain().SetSetting(CSystemButtonManager::kSettingBarMode, 0);
+          },
+          2)
+      .Do(
+          [](CGameApp& app) {
+            CSystemButtonManager& bar = app.GetSystemButtons();
+            for (int n = 1; n <= 6; ++n) EXPECT_EQ(bar.GetDrawnState(n), -1) << n;
+            EXPECT_EQ(bar.GetDrawnState(7), CSystemButtonManager::kHovered);
+            // Not drawn, yet clickable where they lie.
+            EXPECT_EQ(bar.HitTest(Centre(4).x, Centre(4).y), 4);
+            Move(Centre(2));
+          },
+          3)
+      .Do(
+          [](CGameApp& app) {
+            CSystemButtonManager& bar = app.GetSystemButtons();
+            for (int n = 1; n <= 6; ++n) EXPECT_GE(bar.GetDrawnState(n), 0) << n;
+            EXPECT_EQ(bar.GetDrawnState(2), CSystemButtonManager::kHovered);
+            // No message read yet: skip is unavailable unless unread text may be skipped.
+            EXPECT_EQ(bar.GetDrawnState(8), CSystemButtonManager::kUnavailable);
+            app.GetGameMain().SetSetting(CSystemButtonManager::kSettingSkipUnread, 1);
+            app.GetGameMain().SetSetting(CSystemButtonManager::kSettingBarMode, 1);
+            // Skip and auto on: their buttons show state 2.
+            ASSERT_EQ(app.GetGameMain().SetAutoMode(1), 1);
+            ASSERT_EQ(app.GetGameMain().SetSkipMode(1), 1);
+          },
+          2)
+      .Do(
+          [](CGameApp& app) {
+            CSystemButtonManager& bar = app.GetSystemButtons();
+            EXPECT_EQ(bar.GetDrawnState(7), CSystemButtonManager::kOn);
+            EXPECT_EQ(bar.GetDrawnState(8), CSystemButtonManager::kOn);
+            platform::test::AdvanceClock(CSystemButtonManager::kIdleMilliseconds + 1000);
+          },
+          2)
+      .Do(
+          [](CGameApp& app) {
+            // Ten seconds without input: every drawn button in state 0, skip and auto as well.
+            CSystemButtonManager& bar = app.GetSystemButtons();
+            for (int n = 0; n <= 9; ++n) EXPECT_EQ(bar.GetDrawnState(n), CSystemButtonManager::kNormal) << n;
+            int red = 0;
+            ASSERT_TRUE(Red(app, Centre(8), &red));
+            EXPECT_EQ(red, StateRed(CSystemButtonManager::kNormal));
+            app.GetGameMain().SetSkipMode(0);
+            app.GetGameMain().SetAutoMode(0);
+            // The right-click menu open: nothing is hit, the drawn buttons unavailable, no overlay.
+            app.DoSystemCommand(CGameApp::kCommandSliderMenu, 0);
+            Move(Centre(1));
+          },
+          3)
+      .Do(
+          [](CGameApp& app) {
+            CSystemButtonManager& bar = app.GetSystemButtons();
+            EXPECT_EQ(app.GetRightClickMenu().IsOpen(), 1);
+            EXPECT_EQ(bar.HitTestMouse(), -1);
+            EXPECT_EQ(bar.HitTest(Centre(9).x, Centre(9).y), -1);
+            for (int n = 0; n <= 9; ++n) EXPECT_EQ(bar.GetDrawnState(n), CSystemButtonManager::kUnavailable) << n;
+            EXPECT_EQ(bar.GetOverlayButton(), -1);
+            platform::test::AdvanceClock(CSystemButtonManager::kIdleMilliseconds + 1000);
+          },
+          2)
+      .Do(
+          [](CGameApp& app) {
+            CSystemButtonManager& bar = app.GetSystemButtons();
+            for (int n = 0; n <= 9; ++n) EXPECT_EQ(bar.GetDrawnState(n), CSystemButtonManager::kNormal) << n;
+            app.GetRightClickMenu().Close();
+            // The whole bar hidden through slot 0: its children go with it; skip and auto refused.
+            ASSERT_EQ(bar.SetButtonEnabled(0, 0), 1);
+            Move(Centre(7));
+          },
+          3)
       .Do([](CGameApp& app) {
         CSystemButtonManager& bar = app.GetSystemButtons();
         EXPECT_EQ(bar.IsButtonEnabled(0), 0);
@@ -279,8 +310,10 @@ TEST_F(SystemButtonsTest, TheHoverSoundPlaysOncePerChangeOfButton) {
     Spot at;
     int sounds;  // counted from the start
   };
-  const Expect path[] = {{Centre(1), 1}, {{Centre(1).x + 3, Centre(1).y}, 1}, {Centre(2), 2}, {Centre(2), 2},
-                         {kNowhere, 2},  {Centre(2), 3},                        {Centre(9), 4}};
+  const Expect path[] = {{Centre(1), 1}, {{Centre(1).x + 3, Centre(1).y}, 1},
+                         {Centre(2), 2}, {Centre(2), 2},
+                         {kNowhere, 2},  {Centre(2), 3},
+                         {Centre(9), 4}};
   steps.Do([](CGameApp& app) { StartGame(app); });
   for (const Expect& e : path) {
     steps.Do([e](CGameApp&) { Move(e.at); }, 4).Do([&, e](CGameApp& app) {
@@ -307,19 +340,24 @@ TEST_F(SystemButtonsTest, TheRightClickMenusButtons) {
     auto r = app.GetGameMain().TakeRequests();
     seen.insert(seen.end(), r.begin(), r.end());
   };
-  steps.Do([&](CGameApp& app) {
-    StartGame(app);
-    entries = &app.GetRightClickMenu().GetEntry(0);
-    // Through its button on the bar.
-    Move(Centre(9));
-  }, 3)
+  steps
+      .Do(
+          [&](CGameApp& app) {
+            StartGame(app);
+            entries = &app.GetRightClickMenu().GetEntry(0);
+            // Through its button on the bar.
+            Move(Centre(9));
+          },
+          3)
       .Do([](CGameApp&) { Click(Centre(9)); }, 5)
-      .Do([&](CGameApp& app) {
-        EXPECT_EQ(app.GetRightClickMenu().IsOpen(), 1);
-        take(app);
-        seen.clear();
-        Move(kNowhere);
-      }, 3)
+      .Do(
+          [&](CGameApp& app) {
+            EXPECT_EQ(app.GetRightClickMenu().IsOpen(), 1);
+            take(app);
+            seen.clear();
+            Move(kNowhere);
+          },
+          3)
       .Do([](CGameApp&) { Click(kNowhere); }, 5)
       .Do([&](CGameApp& app) {
         // A click on the base outside the buttons: the click sound, and the menu stays open.
@@ -338,10 +376,12 @@ TEST_F(SystemButtonsTest, TheRightClickMenusButtons) {
                             {CRightClickMenu::kTitle, "RequestTitleReturn"}};
   for (const Action& a : actions) {
     steps.Do([&, a](CGameApp&) { Move(centre(a.entry)); }, 3)
-        .Do([&, a](CGameApp& app) {
-          EXPECT_EQ(app.GetRightClickMenu().GetHovered(), a.entry);
-          Click(centre(a.entry));
-        }, 5)
+        .Do(
+            [&, a](CGameApp& app) {
+              EXPECT_EQ(app.GetRightClickMenu().GetHovered(), a.entry);
+              Click(centre(a.entry));
+            },
+            5)
         .Do([&, a](CGameApp& app) {
           take(app);
           EXPECT_EQ(Count(seen, a.request), 1) << a.entry;
@@ -352,24 +392,30 @@ TEST_F(SystemButtonsTest, TheRightClickMenusButtons) {
   }
   steps.Do([&](CGameApp&) { Move(centre(CRightClickMenu::kClose)); }, 3)
       .Do([&](CGameApp&) { Click(centre(CRightClickMenu::kClose)); }, 5)
-      .Do([&](CGameApp& app) {
-        EXPECT_EQ(app.GetRightClickMenu().IsOpen(), 0);
-        // A right click closes it as well.
-        app.DoSystemCommand(CGameApp::kCommandSliderMenu, 0);
-        EXPECT_EQ(app.GetRightClickMenu().IsOpen(), 1);
-        platform::test::MouseButton(1, true, kNowhere.x, kNowhere.y);
-        platform::test::MouseButton(1, false, kNowhere.x, kNowhere.y);
-      }, 4)
-      .Do([&](CGameApp& app) {
-        EXPECT_EQ(app.GetRightClickMenu().IsOpen(), 0);
-        EXPECT_EQ(app.GetGameMain().GetRightClick(), CGameMain::kIdle);
-        app.DoSystemCommand(CGameApp::kCommandSliderMenu, 0);
-        Move(centre(CRightClickMenu::kQuit));
-      }, 3)
-      .Do([&](CGameApp& app) {
-        app.GetYesNo().SetAnswer(0);
-        Click(centre(CRightClickMenu::kQuit));
-      }, 20);
+      .Do(
+          [&](CGameApp& app) {
+            EXPECT_EQ(app.GetRightClickMenu().IsOpen(), 0);
+            // A right click closes it as well.
+            app.DoSystemCommand(CGameApp::kCommandSliderMenu, 0);
+            EXPECT_EQ(app.GetRightClickMenu().IsOpen(), 1);
+            platform::test::MouseButton(1, true, kNowhere.x, kNowhere.y);
+            platform::test::MouseButton(1, false, kNowhere.x, kNowhere.y);
+          },
+          4)
+      .Do(
+          [&](CGameApp& app) {
+            EXPECT_EQ(app.GetRightClickMenu().IsOpen(), 0);
+            EXPECT_EQ(app.GetGameMain().GetRightClick(), CGameMain::kIdle);
+            app.DoSystemCommand(CGameApp::kCommandSliderMenu, 0);
+            Move(centre(CRightClickMenu::kQuit));
+          },
+          3)
+      .Do(
+          [&](CGameApp& app) {
+            app.GetYesNo().SetAnswer(0);
+            Click(centre(CRightClickMenu::kQuit));
+          },
+          20);
   GameRun run(steps.Handler());
   ASSERT_EQ(run.Run(), 1);
   // The quit button asked the quit question; the dialog's yes ended the game before the steps.
@@ -382,31 +428,36 @@ TEST_F(SystemButtonsTest, ThePanicCoverShowsItsPictureOverTheGame) {
   // 100 x 50, smaller than the back buffer: it covers only its own size.
   WriteBarGame({{"panic.bmp", picture_test::Bmp24(100, 50, [](int, int) { return picture_test::Rgb{250, 10, 200}; })}});
   GameSteps steps;
-  steps.Do([](CGameApp& app) {
-    StartGame(app);
-    EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandPanic, 0), 1);
-  }, 3)
-      .Do([](CGameApp& app) {
-        EXPECT_EQ(app.IsPanicActive(), 1);
-        BYTE r = 0, g = 0, b = 0;
-        ASSERT_TRUE(platform::test::ReadWindowPixel(app.GetHwnd(), 10, 10, &r, &g, &b));
-        EXPECT_EQ(r, 250);
-        EXPECT_EQ(g, 10);
-        EXPECT_EQ(b, 200);
-        ASSERT_TRUE(platform::test::ReadWindowPixel(app.GetHwnd(), 100, 60, &r, &g, &b));
-        EXPECT_FALSE(r == 250 && g == 10 && b == 200);
-        ASSERT_TRUE(platform::test::ReadWindowPixel(app.GetHwnd(), 99, 49, &r, &g, &b));
-        EXPECT_EQ(r, 250);
-        // The script channels and system channels 0 to 4 are muted while it shows.
-        CGameMain& game = app.GetGameMain();
-        game.ApplySoundVolumes();
-        EXPECT_EQ(game.GetScriptChannel(0)->GetMuteB(), 1);
-        EXPECT_EQ(game.GetSystemChannel(4)->GetMuteB(), 1);
-        EXPECT_EQ(game.GetSystemChannel(5)->GetMuteB(), 0);
-        EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandPanic, 0), 1);
-        // What the game draws next (the game screen of this test draws nothing of its own).
-        app.GetDraw().GetBackBuffer()->FillRect(0, 0, 800, 600, 0, 0, 0);
-      }, 3)
+  steps
+      .Do(
+          [](CGameApp& app) {
+            StartGame(app);
+            EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandPanic, 0), 1);
+          },
+          3)
+      .Do(
+          [](CGameApp& app) {
+            EXPECT_EQ(app.IsPanicActive(), 1);
+            BYTE r = 0, g = 0, b = 0;
+            ASSERT_TRUE(platform::test::ReadWindowPixel(app.GetHwnd(), 10, 10, &r, &g, &b));
+            EXPECT_EQ(r, 250);
+            EXPECT_EQ(g, 10);
+            EXPECT_EQ(b, 200);
+            ASSERT_TRUE(platform::test::ReadWindowPixel(app.GetHwnd(), 100, 60, &r, &g, &b));
+            EXPECT_FALSE(r == 250 && g == 10 && b == 200);
+            ASSERT_TRUE(platform::test::ReadWindowPixel(app.GetHwnd(), 99, 49, &r, &g, &b));
+            EXPECT_EQ(r, 250);
+            // The script channels and system channels 0 to 4 are muted while it shows.
+            CGameMain& game = app.GetGameMain();
+            game.ApplySoundVolumes();
+            EXPECT_EQ(game.GetScriptChannel(0)->GetMuteB(), 1);
+            EXPECT_EQ(game.GetSystemChannel(4)->GetMuteB(), 1);
+            EXPECT_EQ(game.GetSystemChannel(5)->GetMuteB(), 0);
+            EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandPanic, 0), 1);
+            // What the game draws next (the game screen of this test draws nothing of its own).
+            app.GetDraw().GetBackBuffer()->FillRect(0, 0, 800, 600, 0, 0, 0);
+          },
+          3)
       .Do([](CGameApp& app) {
         EXPECT_EQ(app.IsPanicActive(), 0);
         BYTE r = 0, g = 0, b = 0;
@@ -423,10 +474,13 @@ TEST_F(SystemButtonsTest, ThePanicCoverShowsItsPictureOverTheGame) {
 TEST_F(SystemButtonsTest, WithoutAPanicPictureTheCommandDoesNothing) {
   WriteBarGame();
   GameSteps steps;
-  steps.Do([](CGameApp& app) {
-    StartGame(app);
-    EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandPanic, 0), 1);
-  }, 3)
+  steps
+      .Do(
+          [](CGameApp& app) {
+            StartGame(app);
+            EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandPanic, 0), 1);
+          },
+          3)
       .Do([](CGameApp& app) {
         EXPECT_EQ(app.GetPanicManager().IsActive(), 0);
         EXPECT_EQ(app.IsPanicActive(), 0);
