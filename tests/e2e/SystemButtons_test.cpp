@@ -497,3 +497,48 @@ TEST_F(SystemButtonsTest, WithoutAPanicPictureTheCommandDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sample game's own bar, menu and cover: everything they name is in its archives.
+TEST_F(SystemButtonsTest, TheSampleGameHasTheBarsTheMenusAndTheCoversPictures) {
+  const std::filesystem::path data = CORVINWICK_SAMPLE_DATA_DIR;
+  if (!std::filesystem::exists(data / "sys.arc")) GTEST_SKIP() << "the sample data is not built in " << data;
+  for (const auto& entry : std::filesystem::directory_iterator(data)) {
+    if (entry.path().extension() == ".arc") {
+      std::filesystem::copy_file(entry.path(), m_files.HostPath(entry.path().filename().string()),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+  }
+  GameSteps steps;
+  steps.Do([](CGameApp& app) { StartGame(app); }, 3).Do([](CGameApp& app) {
+    CSystemButtonManager& bar = app.GetSystemButtons();
+    ASSERT_EQ(bar.IsLoaded(), 1);
+    EXPECT_GE(bar.GetButtonCount(), 9);
+    EXPECT_EQ(bar.IsButtonEnabled(0), 1);
+    ASSERT_GE(bar.GetPictureCount(), 1);
+    for (int i = 0; i < bar.GetPictureCount(); ++i) EXPECT_NE(bar.GetPicture(i)->GetSurface(), nullptr) << i;
+    // Every state of every drawn button lies inside its picture.
+    for (int n = 0; n < bar.GetButtonCount(); ++n) {
+      const CSystemButtonManager::Button* b = bar.GetButton(n);
+      for (const CSystemButtonManager::StateRecord& s : b->states) {
+        CDirectDrawSurface* picture = bar.GetPicture(s.image);
+        ASSERT_NE(picture, nullptr) << n;
+        EXPECT_LE(s.sourceX + s.width, picture->GetWidth()) << n;
+        EXPECT_LE(s.sourceY + s.height, picture->GetHeight()) << n;
+      }
+    }
+    for (int i = 0; i < 2; ++i) EXPECT_NE(app.GetRightClickMenu().GetPicture(i)->GetSurface(), nullptr) << i;
+    EXPECT_EQ(app.GetWorkSurface(CGameApp::kPanicSurface)->GetWidth(), 800);
+    EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandPanic, 0), 1);
+    EXPECT_EQ(app.IsPanicActive(), 1);
+    EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandPanic, 0), 1);
+    EXPECT_EQ(app.IsPanicActive(), 0);
+  });
+  GameRun run(steps.Handler());
+  ASSERT_EQ(run.Run(), 1);
+  EXPECT_FALSE(run.HitLimit());
+  EXPECT_TRUE(platform::test::TakeMessageBoxes().empty());
+}
+
+}  // namespace
