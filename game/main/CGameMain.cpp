@@ -49,7 +49,13 @@ int CGameMain::EndGame() {
 }
 
 void CGameMain::EndSystemButtons(CGameApp& app) {
-  if (app.GetTaskList().Contains(&app.GetSystemButtons())) app.GetSystemButtons().End();
+  CSystemButtonManager& bar = app.GetSystemButtons();
+  // Its pictures go with the game whether or not the bar was listed.
+  if (app.GetTaskList().Contains(&bar)) {
+    bar.End();
+  } else {
+    bar.Clear();
+  }
   app.GetRightClickMenu().Close();
 }
 
