@@ -40,7 +40,8 @@ REQUIRED = {
     "sys.arc": ["system1.lib", "system1-2.lib", "system2.lib", "system4.lib", "system4-2.lib"],
     "system.arc": ["choices_parts.bmp", "h_choices_parts.bmp", "menu_base.bmp", "menu_parts.bmp", "adv_win.bmp",
                    "brandrogo.bmp", "warning.bmp", "title_parts.bmp", "title_rogo.bmp", "specal_parts.bmp",
-                   "specal_rogo.bmp", "dia_parts1.bmp", "dia_parts2.bmp", "dia_parts3.bmp", "config_s_cut.bmp"]
+                   "specal_rogo.bmp", "dia_parts1.bmp", "dia_parts2.bmp", "dia_parts3.bmp", "config_s_cut.bmp",
+                   "sysbtn_parts.bmp", "panic.bmp"]
                   + [f"title_{n}.bmp" for n in range(1, 5)] + [f"specal_{n}.bmp" for n in range(1, 5)],
     "se.arc": ["mouse.ogg", "ok.ogg", "cancel.ogg", "dialog.ogg"],
     "bgm.arc": ["BGM_001.ogg"],
@@ -54,6 +55,7 @@ PICTURE_SIZES = {
     "dia_parts3.bmp": (448, 240), "config_s_cut.bmp": (800, 600), "title_rogo.bmp": (520, 161),
     "specal_rogo.bmp": (208, 37), "brandrogo.bmp": (800, 600), "warning.bmp": (800, 600),
     "title_parts.bmp": (48, 200), "specal_parts.bmp": (48, 200),
+    "sysbtn_parts.bmp": (516, 124), "panic.bmp": (800, 600),
 }
 PICTURE_SIZES.update({f"title_{n}.bmp": (800, 600) for n in range(1, 5)})
 PICTURE_SIZES.update({f"specal_{n}.bmp": (800, 600) for n in range(1, 5)})

@@ -169,6 +169,8 @@ int CGameApp::Init() {
   LoadSystemButtons();
   m_imageAliases->Read(u8"省略.csv"_sj);
   m_rightClickMenu->Load();
+  // The panic cover's picture; without it the panic command does nothing.
+  LoadSurface("panic.bmp", m_workSurfaces[kPanicSurface].get());
   m_eventCgList->LoadDefault();
 
   SetQuitRequest(0);
@@ -283,7 +285,7 @@ int CGameApp::OnQuitCommand() {
   return 1;
 }
 
-int CGameApp::IsPanicActive() const { return m_panicManager->IsActive(); }
+int CGameApp::IsPanicActive() const { return m_panicManager->IsShowing(); }
 
 int CGameApp::Shutdown() {
   TakeSettingsScreenMode();

@@ -148,8 +148,8 @@ class CGameApp : public CQBLApp {
   // The size the game draws at, whatever the screen shows.
   static constexpr int kGameWidth = 800;
   static constexpr int kGameHeight = 600;
-  // The work surfaces: two of the game's size made by Init, the panic cover's picture, and
-  // one that nothing uses.
+  // The work surfaces: two of the game's size made by Init, the panic cover's picture
+  // ("panic.bmp", read by Init when the archives hold it), and one that nothing uses.
   static constexpr int kWorkSurfaceCount = 4;
   static constexpr int kPanicSurface = 2;
 
@@ -182,6 +182,7 @@ class CGameApp : public CQBLApp {
   // The quit road of every quit command: 0 (ignored) while the yes/no dialog runs, else the
   // game's auto and skip stop, the question is asked, and 1.
   int OnQuitCommand();
+  // 1 exactly while the panic cover shows.
   int IsPanicActive() const;
   int IsStartingUp() const { return m_startingUp; }
   // The game's picture size, 800 x 600 in every screen mode; answers 0 as the base does. It
@@ -197,10 +198,10 @@ class CGameApp : public CQBLApp {
   static int InputIndexOfKey(WPARAM virtualKey);
   // DoSystemCommand of the key table's command for the index.
   int OnInputKey(int index, int pressed);
-  // Carries the command out: 1 when it was (also the commands that do nothing, 14, 20 and
-  // 23); 0 when it was ignored (start-up not finished, the yes/no dialog running), was a
-  // press, ended a demo, or is 9 or outside 1 to 33. Commands act on the release; only the
-  // hold-to-skip command acts on the press as well.
+  // Carries the command out: 1 when it was (also the commands that do nothing, 14, 20, and
+  // 23 without a panic picture); 0 when it was ignored (start-up not finished, the yes/no
+  // dialog running), was a press, ended a demo, or is 9 or outside 1 to 33. Commands act on
+  // the release; only the hold-to-skip command acts on the press as well.
   int DoSystemCommand(int id, int pressed);
   // Removes every queued key press and left and right button release of the thread; a
   // WM_QUIT met on the way stays queued.

@@ -12,6 +12,7 @@
 #include "game/data/CKeyConfig.h"
 #include "game/data/CVariableManager.h"
 #include "game/main/CGameMain.h"
+#include "game/ui/CPanicManager.h"
 #include "game/ui/CSystemButtonManager.h"
 #include "platform/window/Window.h"
 #include "screens/yesno/CYesNoManager.h"
@@ -122,7 +123,10 @@ int CGameApp::DoSystemCommand(int id, int pressed) {
       return 1;
     case kCommandMenu:
     case kCommandHistoryDown:
+      return 1;
     case kCommandPanic:
+      // The cover switches only when there is a picture to show.
+      m_panicManager->Toggle();
       return 1;
     case kCommandTitle:
       m_gameMain->RequestTitleReturn();
@@ -204,6 +208,7 @@ void CGameApp::DoGameCommand(int id) {
       break;
     case kCommandToggleBar:
       m_systemButtons->SetButtonEnabled(0, m_systemButtons->IsButtonEnabled(0) ? 0 : 1);
+      m_systemButtons->ToggleCollapsed();
       break;
     case kCommandConfig:
       game.OpenConfig();

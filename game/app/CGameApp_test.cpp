@@ -28,6 +28,7 @@
 #include "game/main/CGameMain.h"
 #include "screens/yesno/CYesNoManager.h"
 #include "game/data/CKeyConfig.h"
+#include "game/testing/SystemButtonTable.h"
 #include "game/ui/CSystemButtonManager.h"
 #include "platform/base/Cp932.h"
 #include "platform/system/Sync.h"
@@ -793,8 +794,13 @@ TEST_F(SurfaceFileLayerTest, TheSystemButtonsLoadAgainForTheWindowType) {
                                                   {"h_choices_parts.bmp", picture_test::Bmp24(3, 1, [](int, int) {
                                                      return Rgb{4, 5, 6};
                                                    })}}));
-  ASSERT_TRUE(m_files.WriteArchive("sys.arc", {{"system1.lib", GameRun::Scrambled("buttons\r\n")},
-                                               {"system1-2.lib", GameRun::Scrambled("buttons 2\r\n")}}));
+  // The two tables differ in their number of buttons.
+  const std::string first = button_table::Text({}, {button_table::Simple("a", button_table::Top(), 0, 0, 5, 5, 0)});
+  const std::string second =
+      button_table::Text({}, {button_table::Simple("a", button_table::Top(), 0, 0, 5, 5, 0),
+                              button_table::Simple("b", button_table::Top(), 9, 0, 5, 5, 0)});
+  ASSERT_TRUE(m_files.WriteArchive("sys.arc", {{"system1.lib", GameRun::Scrambled(first)},
+                                               {"system1-2.lib", GameRun::Scrambled(second)}}));
   m_files.CompleteArchives();
   CGameApp app;
   ASSERT_EQ(GameArchiveFixture::OpenAll(app), 1);
@@ -811,6 +817,7 @@ TEST_F(SurfaceFileLayerTest, TheSystemButtonsLoadAgainForTheWindowType) {
     app.LoadSystemButtons();
     EXPECT_EQ(parts->GetWidth(), s.width) << s.windowType;
     EXPECT_EQ(app.GetSystemButtons().IsLoaded(), 1) << s.windowType;
+    EXPECT_EQ(app.GetSystemButtons().GetButtonCount(), s.width - 1) << s.windowType;
     // The old picture gave its place up: one registered surface, however often it is read.
     EXPECT_EQ(manager.GetSurfaceCount(), before + 1) << s.windowType;
     EXPECT_EQ(manager.IsRegistered(parts), 1);

@@ -1,9 +1,12 @@
 #include "game/main/CGameMain.h"
 
+#include "framework/display/CDraw.h"
 #include "framework/image/CDirectDrawSurface.h"
 #include "game/app/CGameApp.h"
 #include "game/data/CKidokuManager.h"
 #include "game/data/CVariableManager.h"
+#include "game/ui/CRightClickMenu.h"
+#include "game/ui/CSystemButtonManager.h"
 #include "platform/base/Cp932.h"
 #include "screens/title/CTitle.h"
 
@@ -22,6 +25,12 @@ int CGameMain::IsListed() {
 
 int CGameMain::StartGame(const char*, const char*) {
   CGameTask::Start(kPriority);
+  if (CGameApp* app = GetGameApp()) {
+    // Ending the last game freed the bar's definition; each game starts with the menu closed.
+    app->LoadSystemButtons();
+    app->GetRightClickMenu().Load();
+    app->GetSystemButtons().Start(app->GetDraw().GetBackBuffer());
+  }
   m_leftClick = kIdle;
   m_gameMode = kModeNormal;
   StopSkip();
@@ -31,13 +40,28 @@ int CGameMain::StartGame(const char*, const char*) {
 
 int CGameMain::EndGame() {
   Request("EndGame");
-  if (CGameApp* app = GetGameApp()) app->GetKidokuManager().Save("kidoku.dat");
+  if (CGameApp* app = GetGameApp()) {
+    app->GetKidokuManager().Save("kidoku.dat");
+    EndSystemButtons(*app);
+  }
   if (IsListed()) End();
   return 1;
 }
 
+void CGameMain::EndSystemButtons(CGameApp& app) {
+  CSystemButtonManager& bar = app.GetSystemButtons();
+  // Its pictures go with the game whether or not the bar was listed.
+  if (app.GetTaskList().Contains(&bar)) {
+    bar.End();
+  } else {
+    bar.Clear();
+  }
+  app.GetRightClickMenu().Close();
+}
+
 int CGameMain::ReturnToTitle() {
   Request("ReturnToTitle");
+  if (CGameApp* app = GetGameApp()) EndSystemButtons(*app);
   if (IsListed()) End();
   if (CGameApp* app = GetGameApp()) app->GetTitle().Start(CTitle::kMenu);
   return 1;
@@ -67,11 +91,19 @@ int CGameMain::SetLeftClick(int press) {
     m_windowHidden = 0;
     return 0;
   }
+  // While the right-click menu is open a click only serves it.
+  if (!press && ServeRightClickMenu()) return 1;
   m_leftClick = press ? kPressed : kReleased;
   return 1;
 }
 
 int CGameMain::SetRightClick(int press) {
+  CGameApp* app = GetGameApp();
+  if (!press && app && app->GetRightClickMenu().IsOpen()) {
+    // The right button closes an open menu instead of its usual action.
+    app->GetRightClickMenu().Close();
+    return 1;
+  }
   m_rightClick = press ? kPressed : kReleased;
   return 1;
 }
@@ -86,23 +118,33 @@ int CGameMain::ToggleMessageWindowCommand() {
 int CGameMain::SetSkipMode(int on) {
   CGameApp* app = GetGameApp();
   if (on) {
-    if (!IsListed()) return 0;
+    if (!IsListed() || !IsBarShown()) return 0;
     m_skip = 1;
+    if (app) app->GetSystemButtons().SetSkipIndicator(1);
     // No frame wait while skipping.
     if (app) app->GetDraw().SetFps(0);
     return 1;
   }
   m_skip = 0;
-  if (app) app->GetDraw().SetFps(30);
+  if (app) {
+    app->GetSystemButtons().SetSkipIndicator(0);
+    app->GetDraw().SetFps(30);
+  }
   return 1;
 }
 
 int CGameMain::StopSkip() { return m_skip ? SetSkipMode(0) : 0; }
 
 int CGameMain::SetAutoMode(int on) {
-  if (on && !IsListed()) return 0;
+  if (on && (!IsListed() || !IsBarShown())) return 0;
   m_auto = on ? 1 : 0;
+  if (CGameApp* app = GetGameApp()) app->GetSystemButtons().SetAutoIndicator(m_auto);
   return 1;
+}
+
+int CGameMain::IsBarShown() {
+  CGameApp* app = GetGameApp();
+  return app ? app->GetSystemButtons().IsButtonEnabled(0) : 0;
 }
 
 int CGameMain::StopAuto() { return m_auto ? SetAutoMode(0) : 0; }
@@ -112,7 +154,12 @@ int CGameMain::OpenSaveMenu() { return Request("OpenSaveMenu"); }
 int CGameMain::OpenLoadMenu() { return Request("OpenLoadMenu"); }
 int CGameMain::RequestQuickSave() { return Request("RequestQuickSave"); }
 int CGameMain::OpenConfig() { return Request("OpenConfig"); }
-int CGameMain::OpenRightClickMenu() { return Request("OpenRightClickMenu"); }
+int CGameMain::OpenRightClickMenu() {
+  Request("OpenRightClickMenu");
+  if (m_gameMode != kModeNormal) return 0;
+  if (CGameApp* app = GetGameApp()) app->GetRightClickMenu().Open();
+  return 1;
+}
 int CGameMain::OpenHistory() { return Request("OpenHistory"); }
 int CGameMain::RequestTitleReturn() { return Request("RequestTitleReturn"); }
 int CGameMain::ReplayVoices() { return Request("ReplayVoices"); }

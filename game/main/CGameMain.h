@@ -15,6 +15,7 @@
 #include "game/sound/CSoundProcess.h"
 
 class CDirectDrawSurface;
+class CGameApp;
 
 class CGameMain : public CGameTask {
  public:
@@ -129,7 +130,12 @@ class CGameMain : public CGameTask {
   int OpenLoadMenu();
   int RequestQuickSave();
   int OpenConfig();
+  // Refused (0) outside normal play; opens the right-click menu over the game.
   int OpenRightClickMenu();
+  // A left click while the right-click menu is open: "ok.ogg", then the hovered button's
+  // action (CGameMainRightClickMenu.cpp). 0 when the menu is closed and the click is the
+  // game's.
+  int ServeRightClickMenu();
   int OpenHistory();
   int RequestTitleReturn();
   int ReplayVoices();
@@ -161,6 +167,10 @@ class CGameMain : public CGameTask {
 
  private:
   int IsListed();
+  // Slot 0 of the system-button bar: skip and auto need it shown.
+  int IsBarShown();
+  // The bar leaves the list with the game (its definition freed) and the menu closes.
+  void EndSystemButtons(CGameApp& app);
   // Notes the request; 1.
   int Request(std::string request) {
     m_requests.push_back(std::move(request));

@@ -4,7 +4,11 @@
 
 #include "game/app/CGameApp.h"
 #include "game/main/CGameMain.h"
+#include "framework/app/CEngineStatics.h"
+#include "framework/display/CDirectDrawManager.h"
+#include "framework/image/CDirectDrawSurface.h"
 #include "game/ui/CPanicManager.h"
+#include "platform/display/TestModeDisplay.h"
 #include "platform/base/TestMode.h"
 
 namespace {
@@ -90,14 +94,32 @@ TEST_F(GameSoundTest, TheVoiceMuteMutesScriptVoicesButNotTheReplay) {
 TEST_F(GameSoundTest, ThePanicCoverMutesAllButTheSystemVoices) {
   CGameMain& main = Main();
   main.SetDefaultSettings();
-  m_app->GetPanicManager().SetActive(1);
+  // The muting follows the cover as it shows: switched on, over a target, with a picture.
+  ASSERT_TRUE(platform::test::SetDisplayPixelFormat(8888));
+  CDirectDrawManager& manager = GetDirectDrawManager();
+  ASSERT_EQ(manager.Init(nullptr, 0, 0), 0);
+  CDirectDrawSurface primary, target, picture;
+  ASSERT_EQ(manager.CreatePrimary(&primary), 0);
+  ASSERT_EQ(target.Create(8, 8, DDSCAPS_SYSTEMMEMORY), 0);
+  CPanicManager& panic = m_app->GetPanicManager();
+  panic.Start(&target, &picture);
+  panic.SetActive(1);
+  main.ApplySoundVolumes();
+  EXPECT_EQ(main.GetScriptChannel(0)->GetMuteB(), 0) << "no picture: no cover, no muting";
+  ASSERT_EQ(picture.Create(4, 4, DDSCAPS_SYSTEMMEMORY), 0);
   main.ApplySoundVolumes();
   for (int i = 0; i < 20; ++i) EXPECT_EQ(main.GetScriptChannel(i)->GetMuteB(), 1) << "script " << i;
   for (int i = 0; i < 5; ++i) EXPECT_EQ(main.GetSystemChannel(i)->GetMuteB(), 1) << "system " << i;
   for (int i = 5; i < 20; ++i) EXPECT_EQ(main.GetSystemChannel(i)->GetMuteB(), 0) << "system voice " << i;
-  m_app->GetPanicManager().SetActive(0);
+  panic.SetActive(0);
   main.ApplySoundVolumes();
   EXPECT_EQ(main.GetScriptChannel(0)->GetMuteB(), 0);
+  panic.End();
+  picture.Release();
+  target.Release();
+  primary.Release();
+  manager.ClearSurfaces();
+  platform::test::ResetDisplay();
 }
 
 TEST_F(GameSoundTest, BadChannelsAnswer0) {

@@ -12,7 +12,7 @@ import pathlib
 
 from PIL import Image
 
-from . import figures, scenery
+from . import figures, scenery, ui
 from .paint import (CREAM, GOLD, GREY, INDIGO, INK, LAVENDER, NAVY, ROSE, Canvas, gradient, mix, radial, soften, text,
                    with_alpha)
 
@@ -396,3 +396,7 @@ RECIPES += [
 from . import rules  # noqa: E402  (kept in a block of its own at the end)
 
 RECIPES += rules.RECIPES
+
+# ---- The panic cover (and whatever else the bar, the menu and the cover need) ----
+RECIPES += ui.RECIPES
+

@@ -15,6 +15,7 @@
 #include "framework/testing/PictureTestData.h"
 #include "game/testing/GameArchiveFixture.h"
 #include "game/testing/GameRun.h"
+#include "game/testing/SystemButtonTable.h"
 #include "platform/base/Cp932.h"
 #include "platform/system/Sync.h"
 #include "platform/base/TestMode.h"
@@ -47,19 +48,26 @@ class GameRunTest : public ::testing::Test {
   }
   // Every archive start-up opens, holding every file it reads: the key table given, the
   // system buttons, the data tables and the choice parts picture.
-  void WriteGame(const std::string& keyTable) {
+  // The bar's table and more pictures of the system archive may be given.
+  void WriteGame(const std::string& keyTable, const std::string& buttonTable = ButtonTable(),
+                 const GameArchiveFixture::Members& systemPictures = {}) {
     ASSERT_TRUE(m_files.WriteArchive("sys.arc", {{"system2.lib", GameRun::Scrambled(keyTable)},
-                                                 {"system1.lib", GameRun::Scrambled(ButtonTable())}}));
+                                                 {"system1.lib", GameRun::Scrambled(buttonTable)}}));
     ASSERT_TRUE(m_files.WriteArchive(
         "dat.arc", {{"variable.csv", GameArchiveFixture::ToBytes(VariableTable())},
                     {u8"省略.csv"_sj, GameArchiveFixture::ToBytes("short,x,file\r\n")},
                     {u8"イベントＣＧリスト.csv"_sj, GameArchiveFixture::ToBytes("a\r\nb\r\nc\r\nev_01.bmp\r\n")}}));
-    ASSERT_TRUE(m_files.WriteArchive("system.arc", {{"choices_parts.bmp", picture_test::Bmp24(2, 2, [](int, int) {
-                                                       return picture_test::Rgb{10, 20, 30};
-                                                     })}}));
+    GameArchiveFixture::Members pictures = {{"choices_parts.bmp", picture_test::Bmp24(2, 2, [](int, int) {
+                                               return picture_test::Rgb{10, 20, 30};
+                                             })}};
+    pictures.insert(pictures.end(), systemPictures.begin(), systemPictures.end());
+    ASSERT_TRUE(m_files.WriteArchive("system.arc", pictures));
     m_files.CompleteArchives();
   }
-  static std::string ButtonTable() { return "buttons\r\n"; }
+  // A bar of one button that takes no clicks: slot 0, shown, away from the mouse's start.
+  static std::string ButtonTable() {
+    return button_table::Text({}, {button_table::Simple("bar", button_table::Top(), 600, 0, 200, 30, 0, false)});
+  }
 
   // Whether a running game holds the single-instance lock.
   static bool LockHeld() {

@@ -17,6 +17,7 @@
 #include "game/data/CKeyConfig.h"
 #include "game/data/CVariableManager.h"
 #include "game/main/CGameMain.h"
+#include "game/ui/CRightClickMenu.h"
 #include "game/ui/CSystemButtonManager.h"
 #include "screens/title/CTitle.h"
 #include "screens/yesno/CYesNoManager.h"
@@ -349,6 +350,9 @@ TEST_F(InputTest, SystemCommandsReachTheirTargetsOnTheRelease) {
       EXPECT_EQ(game.TakeRequests(), c.requests) << c.id;
     }
     EXPECT_EQ(app.GetYesNo().GetAskCount(), 0);
+    // The slider-menu command left the right-click menu open; the clicks below are the game's.
+    EXPECT_EQ(app.GetRightClickMenu().IsOpen(), 1);
+    app.GetRightClickMenu().Close();
 
     // Clicks for the game, and the windows hidden and shown.
     EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandDecide, 0), 1);

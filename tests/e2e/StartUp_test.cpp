@@ -316,10 +316,13 @@ TEST_F(StartUpTest, TheQuitQuestionOfReplaysAndWhileTheDialogRuns) {
 }
 
 TEST_F(StartUpTest, ThePanicCoverAsksInTheEditorsWords) {
-  WriteGame(Keys());
+  WriteGame(Keys(), ButtonTable(), {{"panic.bmp", picture_test::Bmp24(4, 4, [](int, int) {
+                                       return picture_test::Rgb{1, 2, 3};
+                                     })}});
   const std::string text = Sj(u8"ファイル 無題 の内容は変更されています。\r\n変更を保存しますか?"_sj);
   GameRun run([&](CGameApp& app, int frame) {
     app.GetPanicManager().SetActive(1);
+    EXPECT_EQ(app.IsPanicActive(), 1);
     if (frame == 1) {
       for (int answer : {IDYES, IDCANCEL}) {
         platform::test::SetMessageBoxAnswer(answer);
