@@ -20,8 +20,7 @@ class ScreenHoverTest : public ::testing::Test {
     m_app = std::make_unique<CGameApp>();
     SetApp(m_app.get());
     // Row 1 and row 2 overlap at (60, 60); row 3 lies apart.
-    const std::string table =
-        "rows,3\r\nx\r\n0,0,0,0,100,100\r\n0,0,50,50,100,100\r\n0,0,400,400,10,10\r\n";
+    const std::string table = "rows,3\r\nx\r\n0,0,0,0,100,100\r\n0,0,50,50,100,100\r\n0,0,400,400,10,10\r\n";
     ParseLayoutRows(table.data(), table.size(), m_rows, 4);
   }
   void TearDown() override {
@@ -55,7 +54,7 @@ TEST_F(ScreenHoverTest, TheHoverSoundsOnceForEachNewRowAndNeverForEmptySpace) {
   struct Step {
     int x, y;
     bool sounds;
-  } steps[] = {{10, 10, true},   {20, 20, false}, {60, 60, true},  {70, 70, false}, {300, 300, false},
+  } steps[] = {{10, 10, true},    {20, 20, false}, {60, 60, true},   {70, 70, false}, {300, 300, false},
                {300, 310, false}, {60, 60, true},  {405, 405, true}, {10, 10, true}};
   for (const Step& s : steps) {
     hover.Test(m_rows, 4, s.x, s.y, 0);

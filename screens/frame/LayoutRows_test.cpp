@@ -111,8 +111,8 @@ TEST(LayoutRows, AHitCountsAllFourEdgesAndNeverAnEmptyRow) {
   ASSERT_EQ(Parse(Table({"0,0,100,200,50,20"}), rows, 2), 1);
   struct Case {
     int x, y, hit;
-  } cases[] = {{100, 200, 1}, {150, 220, 1}, {150, 200, 1}, {100, 220, 1}, {99, 210, 0},
-               {151, 210, 0}, {120, 199, 0}, {120, 221, 0}};
+  } cases[] = {{100, 200, 1}, {150, 220, 1}, {150, 200, 1}, {100, 220, 1},
+               {99, 210, 0},  {151, 210, 0}, {120, 199, 0}, {120, 221, 0}};
   for (const Case& c : cases) EXPECT_EQ(HitLayoutRow(rows[1], c.x, c.y), c.hit) << c.x << "," << c.y;
   EXPECT_EQ(HitLayoutRow(rows[0], 0, 0), 0);
 }

@@ -20,7 +20,7 @@ constexpr const char* kHoverSound = "mouse.ogg";
 constexpr int kCursorOption = 2;
 
 // The question cell of each type 0 to 13 in the question picture.
-constexpr int kQuestionCell[14][2] = {{224, 0}, {0, 0},   {0, 0},    {0, 0},    {0, 0},  {0, 96},    {224, 48},
+constexpr int kQuestionCell[14][2] = {{224, 0},   {0, 0}, {0, 0}, {0, 0},    {0, 0},   {0, 96},  {224, 48},
                                       {224, 144}, {0, 0}, {0, 0}, {224, 96}, {0, 144}, {0, 192}, {0, 48}};
 
 }  // namespace
@@ -119,8 +119,7 @@ int CYesNoManager::Open(const char* basePicture, const char* buttonPicture, cons
   if (questionPicture && *questionPicture) app->LoadSurface(questionPicture, &m_questions);
   const DialogPart& question = m_layout.part[kPartQuestion];
   if (question.enabled && m_base.GetWidth() > 0 && m_questions.GetWidth() > 0) {
-    m_base.BitBlt(question.x, question.y, question.w, question.h, &m_questions, question.normalX, question.normalY,
-                  2);
+    m_base.BitBlt(question.x, question.y, question.w, question.h, &m_questions, question.normalX, question.normalY, 2);
   }
   CDirectDrawSurface* back = app->GetDraw().GetBackBuffer();
   m_scene.Release();

@@ -64,8 +64,7 @@ class CYesNoManager : public CGameTask {
   int Ask(int type);
   // 0 when already listed; else lists the dialog with the layout and the pictures (an empty
   // name loads none) and answers 1.
-  int Open(const char* basePicture, const char* buttonPicture, const char* questionPicture,
-           const YesNoLayout& layout);
+  int Open(const char* basePicture, const char* buttonPicture, const char* questionPicture, const YesNoLayout& layout);
   // Ends the task, releases the pictures, clears the open flag.
   void Close();
   void OnDraw();

@@ -43,7 +43,8 @@ class TestScreen : public CGameTask {
     CGameApp* app = GetGameApp();
     switch (m_frame.GetState()) {
       case kFirst:
-        m_frame.FadeIn<&TestScreen::Resume>(this, [](CDirectDrawSurface* s) { s->FillRect(0, 0, 800, 600, 0, 0, 255); });
+        m_frame.FadeIn<&TestScreen::Resume>(this,
+                                            [](CDirectDrawSurface* s) { s->FillRect(0, 0, 800, 600, 0, 0, 255); });
         m_frame.SetState(kRunning);
         break;
       case kRunning:
@@ -95,75 +96,95 @@ TEST_F(ScreenFrameTest, OpensOverItsOwnerFadesInAndLeavesOnARightClickResumingIt
   Owner owner;
   DWORD openedAt = 0;
   GameSteps steps;
-  steps.Do([&](CGameApp& app) {
-    EXPECT_EQ(screen.Open(&owner), 1);
-    openedAt = timeGetTime();
-    // A second start while open is refused.
-    EXPECT_EQ(screen.Open(&owner), 0);
-    // The rows, unscrambled, cut at the screen's array.
-    EXPECT_EQ(screen.Row(1).X(), 100);
-    EXPECT_EQ(screen.Row(1).state[3].sy, 150);
-    EXPECT_EQ(screen.Row(2).Y(), 120);
-    EXPECT_EQ(app.GetTaskList().Contains(&screen), 1);
-  }, 2);
-  steps.Do([&](CGameApp& app) {
-    // In the fade: out of the task list, yet open, and a start is still refused.
-    EXPECT_EQ(app.GetTaskList().Contains(&screen), 0);
-    EXPECT_EQ(screen.Frame().IsRunning(), 1);
-    EXPECT_EQ(screen.Frame().IsFading(), 1);
-    EXPECT_EQ(screen.Open(&owner), 0);
-    EXPECT_EQ(screen.Frame().GetCross().GetDuration(), 500u);
-  }, 25);
-  steps.Do([&](CGameApp& app) {
-    EXPECT_GE(timeGetTime() - openedAt, 500u);
-    EXPECT_EQ(screen.Frame().IsFading(), 0);
-    EXPECT_EQ(app.GetTaskList().Contains(&screen), 1);
-    EXPECT_EQ(owner.resumed, 0);
-    // Hover: row 2 over row 1 where both lie, and the hover sound once.
-    app.GetGameMain().TakeRequests();
-    platform::test::MouseMove(160, 130);
-  }, 3);
-  steps.Do([&](CGameApp& app) {
-    EXPECT_EQ(screen.Hovered(), 2);
-    EXPECT_EQ(app.GetGameMain().TakeRequests(), std::vector<std::string>{"PlaySystemSound 2 mouse.ogg"});
-    // A right click while the dialog is open is passed on and does not leave.
-    app.GetYesNo().Ask(CYesNoManager::kQuestionTitle);
-    platform::test::MouseButton(1, true, 160, 130);
-    platform::test::MouseButton(1, false, 160, 130);
-  }, 4);
-  steps.Do([&](CGameApp& app) {
-    EXPECT_EQ(screen.Frame().GetState(), TestScreen::kRunning);
-    EXPECT_EQ(screen.Hovered(), 0);  // nothing hovered under the dialog
-    app.GetYesNo().Close();
-  }, 2);
-  steps.Do([&](CGameApp&) {
-    platform::test::MouseButton(1, true, 160, 130);
-    platform::test::MouseButton(1, false, 160, 130);
-  }, 4);
-  steps.Do([&](CGameApp& app) {
-    // Leaving: the fade back, then the owner resumed once.
-    EXPECT_EQ(screen.Frame().IsFading(), 1);
-    EXPECT_EQ(owner.resumed, 0);
-  }, 25);
-  steps.Do([&](CGameApp& app) {
-    EXPECT_EQ(owner.resumed, 1);
-    EXPECT_EQ(screen.Frame().IsRunning(), 0);
-    EXPECT_EQ(app.GetTaskList().Contains(&screen), 0);
-    // Closed, it opens again.
-    EXPECT_EQ(screen.Open(&owner), 1);
-  }, 3);
+  steps.Do(
+      [&](CGameApp& app) {
+        EXPECT_EQ(screen.Open(&owner), 1);
+        openedAt = timeGetTime();
+        // A second start while open is refused.
+        EXPECT_EQ(screen.Open(&owner), 0);
+        // The rows, unscrambled, cut at the screen's array.
+        EXPECT_EQ(screen.Row(1).X(), 100);
+        EXPECT_EQ(screen.Row(1).state[3].sy, 150);
+        EXPECT_EQ(screen.Row(2).Y(), 120);
+        EXPECT_EQ(app.GetTaskList().Contains(&screen), 1);
+      },
+      2);
+  steps.Do(
+      [&](CGameApp& app) {
+        // In the fade: out of the task list, yet open, and a start is still refused.
+        EXPECT_EQ(app.GetTaskList().Contains(&screen), 0);
+        EXPECT_EQ(screen.Frame().IsRunning(), 1);
+        EXPECT_EQ(screen.Frame().IsFading(), 1);
+        EXPECT_EQ(screen.Open(&owner), 0);
+        EXPECT_EQ(screen.Frame().GetCross().GetDuration(), 500u);
+      },
+      25);
+  steps.Do(
+      [&](CGameApp& app) {
+        EXPECT_GE(timeGetTime() - openedAt, 500u);
+        EXPECT_EQ(screen.Frame().IsFading(), 0);
+        EXPECT_EQ(app.GetTaskList().Contains(&screen), 1);
+        EXPECT_EQ(owner.resumed, 0);
+        // Hover: row 2 over row 1 where both lie, and the hover sound once.
+        app.GetGameMain().TakeRequests();
+        platform::test::MouseMove(160, 130);
+      },
+      3);
+  steps.Do(
+      [&](CGameApp& app) {
+        EXPECT_EQ(screen.Hovered(), 2);
+        EXPECT_EQ(app.GetGameMain().TakeRequests(), std::vector<std::string>{"PlaySystemSound 2 mouse.ogg"});
+        // A right click while the dialog is open is passed on and does not leave.
+        app.GetYesNo().Ask(CYesNoManager::kQuestionTitle);
+        platform::test::MouseButton(1, true, 160, 130);
+        platform::test::MouseButton(1, false, 160, 130);
+      },
+      4);
+  steps.Do(
+      [&](CGameApp& app) {
+        EXPECT_EQ(screen.Frame().GetState(), TestScreen::kRunning);
+        EXPECT_EQ(screen.Hovered(), 0);  // nothing hovered under the dialog
+        app.GetYesNo().Close();
+      },
+      2);
+  steps.Do(
+      [&](CGameApp&) {
+        platform::test::MouseButton(1, true, 160, 130);
+        platform::test::MouseButton(1, false, 160, 130);
+      },
+      4);
+  steps.Do(
+      [&](CGameApp& app) {
+        // Leaving: the fade back, then the owner resumed once.
+        EXPECT_EQ(screen.Frame().IsFading(), 1);
+        EXPECT_EQ(owner.resumed, 0);
+      },
+      25);
+  steps.Do(
+      [&](CGameApp& app) {
+        EXPECT_EQ(owner.resumed, 1);
+        EXPECT_EQ(screen.Frame().IsRunning(), 0);
+        EXPECT_EQ(app.GetTaskList().Contains(&screen), 0);
+        // Closed, it opens again.
+        EXPECT_EQ(screen.Open(&owner), 1);
+      },
+      3);
   steps.Do([&](CGameApp&) { EXPECT_EQ(screen.Terminate(), 1); }, 30);
-  steps.Do([&](CGameApp& app) {
-    // Terminated in its fade-in: nobody resumed, and the fade's end did not list it again.
-    EXPECT_EQ(owner.resumed, 1);
-    EXPECT_EQ(screen.Frame().IsRunning(), 0);
-    EXPECT_EQ(app.GetTaskList().Contains(&screen), 0);
-    EXPECT_EQ(screen.Open(&owner), 1);
-  }, 30);
-  steps.Do([&](CGameApp& app) {
-    EXPECT_EQ(app.GetTaskList().Contains(&screen), 1);
-    EXPECT_EQ(screen.Terminate(), 1);
-  }, 3);
+  steps.Do(
+      [&](CGameApp& app) {
+        // Terminated in its fade-in: nobody resumed, and the fade's end did not list it again.
+        EXPECT_EQ(owner.resumed, 1);
+        EXPECT_EQ(screen.Frame().IsRunning(), 0);
+        EXPECT_EQ(app.GetTaskList().Contains(&screen), 0);
+        EXPECT_EQ(screen.Open(&owner), 1);
+      },
+      30);
+  steps.Do(
+      [&](CGameApp& app) {
+        EXPECT_EQ(app.GetTaskList().Contains(&screen), 1);
+        EXPECT_EQ(screen.Terminate(), 1);
+      },
+      3);
   steps.Do([&](CGameApp& app) {
     // Terminated while running: not resumed either.
     EXPECT_EQ(owner.resumed, 1);
@@ -177,9 +198,10 @@ TEST_F(ScreenFrameTest, OpensOverItsOwnerFadesInAndLeavesOnARightClickResumingIt
 
 TEST_F(ScreenFrameTest, AMissingTableLeavesEveryRowEmptyAndAPlainOneIsReadAsItStands) {
   WriteGame(GameRun::KeyTable({}));
-  ASSERT_TRUE(m_files.WriteArchive("sys.arc", {{"system2.lib", GameRun::Scrambled(GameRun::KeyTable({}))},
-                                               {"system1.lib", GameRun::Scrambled(ButtonTable())},
-                                               {"plain.csv", GameArchiveFixture::ToBytes("h\r\nx\r\n0,0,-3,4,5,6\r\n")}}));
+  ASSERT_TRUE(
+      m_files.WriteArchive("sys.arc", {{"system2.lib", GameRun::Scrambled(GameRun::KeyTable({}))},
+                                       {"system1.lib", GameRun::Scrambled(ButtonTable())},
+                                       {"plain.csv", GameArchiveFixture::ToBytes("h\r\nx\r\n0,0,-3,4,5,6\r\n")}}));
   GameRun run([](CGameApp&, int) {
     LayoutRow rows[3];
     rows[1].state[0].x = 9;

@@ -292,6 +292,7 @@ TEST_F(StartUpTest, TheCloseBoxAsksTheQuitQuestionAndLeavesTheWindowAlone) {
       EXPECT_EQ(game.IsAutoMode(), 0);
       EXPECT_EQ(game.IsSkipMode(), 0);
       EXPECT_EQ(app.GetQuitRequest(), 0);
+      EXPECT_FALSE(std::filesystem::exists(m_files.HostPath("sys/option.dat")));
       // The dialog's sound and the no's, nothing saved, nothing ended.
       EXPECT_EQ(game.TakeRequests(), (std::vector<std::string>{"PlaySystemSound 4 dialog.ogg",
                                                                "PlaySystemSound 3 cancel.ogg"}));
@@ -305,6 +306,7 @@ TEST_F(StartUpTest, TheCloseBoxAsksTheQuitQuestionAndLeavesTheWindowAlone) {
     return frame < 80;
   });
   ASSERT_EQ(run.Run(), 1);
+  EXPECT_TRUE(std::filesystem::exists(m_files.HostPath("sys/option.dat")));  // the yes saved it
   EXPECT_EQ(answeredNo, 1);
   EXPECT_EQ(run.App().GetYesNo().GetAskCount(), 2);
   EXPECT_FALSE(run.HitLimit());

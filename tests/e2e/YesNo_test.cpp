@@ -166,21 +166,25 @@ TEST_F(YesNoTest, FadesInAndOutInStepsOfFiftyOverTheDimmedSceneAtItsPlace) {
 TEST_F(YesNoTest, TheHoveredButtonIsDrawnWhereItLies) {
   WriteDialogGame();
   GameSteps steps;
-  steps.Do([](CGameApp& app) {
-    PaintScene(app);
-    app.GetYesNo().Ask(CYesNoManager::kQuestionTitle);
-  }, 8);
+  steps.Do(
+      [](CGameApp& app) {
+        PaintScene(app);
+        app.GetYesNo().Ask(CYesNoManager::kQuestionTitle);
+      },
+      8);
   steps.Do([](CGameApp&) { platform::test::MouseMove(323, 314); }, 3);
-  steps.Do([](CGameApp& app) {
-    EXPECT_EQ(app.GetYesNo().GetAnswer(), CYesNoManager::kAnswerYes);
-    // Yes: 152 x 24 at (323, 314).
-    EXPECT_TRUE(SameRgb(BackPixel(app, 323, 314), kYesHover));
-    EXPECT_TRUE(SameRgb(BackPixel(app, 474, 337), kYesHover));
-    EXPECT_TRUE(SameRgb(BackPixel(app, 322, 314), kBase));
-    EXPECT_TRUE(SameRgb(BackPixel(app, 475, 337), kBase));
-    EXPECT_TRUE(SameRgb(BackPixel(app, 323, 338), kBase));
-    platform::test::MouseMove(475, 370);  // the no button's far corner, edges included
-  }, 3);
+  steps.Do(
+      [](CGameApp& app) {
+        EXPECT_EQ(app.GetYesNo().GetAnswer(), CYesNoManager::kAnswerYes);
+        // Yes: 152 x 24 at (323, 314).
+        EXPECT_TRUE(SameRgb(BackPixel(app, 323, 314), kYesHover));
+        EXPECT_TRUE(SameRgb(BackPixel(app, 474, 337), kYesHover));
+        EXPECT_TRUE(SameRgb(BackPixel(app, 322, 314), kBase));
+        EXPECT_TRUE(SameRgb(BackPixel(app, 475, 337), kBase));
+        EXPECT_TRUE(SameRgb(BackPixel(app, 323, 338), kBase));
+        platform::test::MouseMove(475, 370);  // the no button's far corner, edges included
+      },
+      3);
   steps.Do([](CGameApp& app) {
     EXPECT_EQ(app.GetYesNo().GetAnswer(), CYesNoManager::kAnswerNo);
     EXPECT_TRUE(SameRgb(BackPixel(app, 323, 346), kNoHover));
@@ -272,83 +276,183 @@ struct InputCase {
   std::vector<std::string> sounds;  // after the dialog's own
 };
 
-TEST_F(YesNoTest, TheKeysAndTheMouse) {
-  WriteDialogGame();
+const std::vector<InputCase>& InputCases() {
   using platform::test::Key;
   using platform::test::MouseButton;
   using platform::test::MouseMove;
-  const InputCase cases[] = {
-      {"a click outside both buttons", 0, [] { MouseMove(300, 300); MouseButton(0, true, 300, 300);
-                                              MouseButton(0, false, 300, 300); }, 1, 0, {}},
-      {"a click between the buttons", 0, [] { MouseMove(400, 342); MouseButton(0, true, 400, 342);
-                                             MouseButton(0, false, 400, 342); }, 1, 0, {}},
-      {"Enter with nothing chosen", 0, [] { Key(VK_RETURN, true); Key(VK_RETURN, false); }, 1, 0, {}},
-      {"Escape", 2, [] { Key(VK_ESCAPE, true); Key(VK_ESCAPE, false); }, 0, 3,
+  static const std::vector<InputCase> cases = {
+      {"a click outside both buttons",
+       0,
+       [] {
+         MouseMove(300, 300);
+         MouseButton(0, true, 300, 300);
+         MouseButton(0, false, 300, 300);
+       },
+       1,
+       0,
+       {}},
+      {"a click between the buttons",
+       0,
+       [] {
+         MouseMove(400, 342);
+         MouseButton(0, true, 400, 342);
+         MouseButton(0, false, 400, 342);
+       },
+       1,
+       0,
+       {}},
+      {"Enter with nothing chosen",
+       0,
+       [] {
+         Key(VK_RETURN, true);
+         Key(VK_RETURN, false);
+       },
+       1,
+       0,
+       {}},
+      {"Escape",
+       2,
+       [] {
+         Key(VK_ESCAPE, true);
+         Key(VK_ESCAPE, false);
+       },
+       0,
+       3,
        {"PlaySystemSound 3 cancel.ogg"}},
-      {"Escape over yes", 2, [] { MouseMove(400, 320); Key(VK_ESCAPE, false); }, 0, 3,
+      {"Escape over yes",
+       2,
+       [] {
+         MouseMove(400, 320);
+         Key(VK_ESCAPE, false);
+       },
+       0,
+       3,
        {"PlaySystemSound 2 mouse.ogg", "PlaySystemSound 3 cancel.ogg"}},
-      {"a click on yes to the quit question: no sound", 0,
-       [] { MouseMove(400, 320); MouseButton(0, true, 400, 320); MouseButton(0, false, 400, 320); }, 0, 1,
+      {"a click on yes to the quit question: no sound",
+       0,
+       [] {
+         MouseMove(400, 320);
+         MouseButton(0, true, 400, 320);
+         MouseButton(0, false, 400, 320);
+       },
+       0,
+       1,
        {"PlaySystemSound 2 mouse.ogg"}},
-      {"a click on yes", 2,
-       [] { MouseMove(400, 320); MouseButton(0, true, 400, 320); MouseButton(0, false, 400, 320); }, 0, 1,
+      {"a click on yes",
+       2,
+       [] {
+         MouseMove(400, 320);
+         MouseButton(0, true, 400, 320);
+         MouseButton(0, false, 400, 320);
+       },
+       0,
+       1,
        {"PlaySystemSound 2 mouse.ogg", "PlaySystemSound 4 ok.ogg"}},
-      {"a click on no", 2,
-       [] { MouseMove(400, 350); MouseButton(0, true, 400, 350); MouseButton(0, false, 400, 350); }, 0, 3,
+      {"a click on no",
+       2,
+       [] {
+         MouseMove(400, 350);
+         MouseButton(0, true, 400, 350);
+         MouseButton(0, false, 400, 350);
+       },
+       0,
+       3,
        {"PlaySystemSound 2 mouse.ogg", "PlaySystemSound 3 cancel.ogg"}},
-      {"right arrow and Enter", 2, [] { Key(VK_RIGHT, true); Key(VK_RETURN, false); }, 0, 3,
+      {"right arrow and Enter",
+       2,
+       [] {
+         Key(VK_RIGHT, true);
+         Key(VK_RETURN, false);
+       },
+       0,
+       3,
        {"PlaySystemSound 3 cancel.ogg"}},
-      {"left arrow and Enter", 2, [] { Key(VK_LEFT, true); Key(VK_RETURN, false); }, 0, 1,
+      {"left arrow and Enter",
+       2,
+       [] {
+         Key(VK_LEFT, true);
+         Key(VK_RETURN, false);
+       },
+       0,
+       1,
        {"PlaySystemSound 4 ok.ogg"}},
-      {"the key list: Enter, a click, the arrows", 14,
-       [] { Key(VK_RIGHT, true); Key(VK_RETURN, false); MouseMove(0, 0); MouseButton(0, true, 0, 0);
-            MouseButton(0, false, 0, 0); Key(VK_LEFT, true); Key(VK_RETURN, false); }, 1, 0, {}},
+      {"the key list: Enter, a click, the arrows",
+       14,
+       [] {
+         Key(VK_RIGHT, true);
+         Key(VK_RETURN, false);
+         MouseMove(0, 0);
+         MouseButton(0, true, 0, 0);
+         MouseButton(0, false, 0, 0);
+         Key(VK_LEFT, true);
+         Key(VK_RETURN, false);
+       },
+       1,
+       0,
+       {}},
       {"the key list: Escape", 14, [] { Key(VK_ESCAPE, false); }, 0, 3, {"PlaySystemSound 3 cancel.ogg"}},
       {"the key list: F1", 14, [] { Key(VK_F1, false); }, 0, 3, {"PlaySystemSound 3 cancel.ogg"}},
   };
-  for (const InputCase& c : cases) {
-    GameSteps steps;
-    steps.Do([](CGameApp&) { platform::test::MouseMove(10, 10); }, 2);
-    steps.Do([&](CGameApp& app) {
-      EXPECT_EQ(app.GetYesNo().Ask(c.type), 1);
-      EXPECT_EQ(app.GetGameMain().TakeRequests(), std::vector<std::string>{"PlaySystemSound 4 dialog.ogg"});
-    }, 8);
-    steps.Do([&](CGameApp&) { c.input(); }, 20);
-    steps.Do([&](CGameApp& app) {
-      CYesNoManager& yesNo = app.GetYesNo();
-      EXPECT_EQ(yesNo.IsOpen(), c.stillOpen) << c.name;
-      EXPECT_EQ(yesNo.GetAnswer(), c.answer) << c.name;
-      EXPECT_EQ(app.GetGameMain().TakeRequests(), c.sounds) << c.name;
-    });
-    GameRun run(steps.Handler());
-    ASSERT_EQ(run.Run(), 1) << c.name;
-  }
+  return cases;
 }
+
+// One program run a case: each is a test of its own.
+class YesNoInputTest : public YesNoTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(YesNoInputTest, TheKeysAndTheMouse) {
+  WriteDialogGame();
+  const InputCase& c = InputCases()[static_cast<size_t>(GetParam())];
+  GameSteps steps;
+  steps.Do([](CGameApp&) { platform::test::MouseMove(10, 10); }, 2);
+  steps.Do(
+      [&](CGameApp& app) {
+        EXPECT_EQ(app.GetYesNo().Ask(c.type), 1);
+        EXPECT_EQ(app.GetGameMain().TakeRequests(), std::vector<std::string>{"PlaySystemSound 4 dialog.ogg"});
+      },
+      8);
+  steps.Do([&](CGameApp&) { c.input(); }, 20);
+  steps.Do([&](CGameApp& app) {
+    CYesNoManager& yesNo = app.GetYesNo();
+    EXPECT_EQ(yesNo.IsOpen(), c.stillOpen) << c.name;
+    EXPECT_EQ(yesNo.GetAnswer(), c.answer) << c.name;
+    EXPECT_EQ(app.GetGameMain().TakeRequests(), c.sounds) << c.name;
+  });
+  GameRun run(steps.Handler());
+  ASSERT_EQ(run.Run(), 1) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, YesNoInputTest, ::testing::Range(0, static_cast<int>(InputCases().size())));
 
 TEST_F(YesNoTest, TheLeftArrowDuringTheFadeInChoosesYesUntilTheMouseMovesOverNothing) {
   WriteDialogGame();
   GameSteps steps;
   steps.Do([](CGameApp&) { platform::test::MouseMove(10, 10); }, 2);
-  steps.Do([](CGameApp& app) {
-    app.GetYesNo().Ask(CYesNoManager::kQuestionTitle);
-    platform::test::Key(VK_LEFT, true);
-  }, 2);
-  steps.Do([](CGameApp& app) {
-    CYesNoManager& yesNo = app.GetYesNo();
-    EXPECT_EQ(yesNo.IsFadingIn(), 1);
-    EXPECT_EQ(yesNo.GetAnswer(), CYesNoManager::kAnswerYes);
-    // A click during the fade-in is dropped.
-    platform::test::MouseButton(0, true, 10, 10);
-    platform::test::MouseButton(0, false, 10, 10);
-  }, 8);
-  steps.Do([](CGameApp& app) {
-    CYesNoManager& yesNo = app.GetYesNo();
-    EXPECT_EQ(yesNo.IsFadingIn(), 0);
-    EXPECT_EQ(yesNo.IsOpen(), 1);
-    EXPECT_EQ(yesNo.IsClosing(), 0);
-    EXPECT_EQ(yesNo.GetAnswer(), CYesNoManager::kAnswerYes);  // the shown frames keep the keys' choice
-    platform::test::MouseMove(20, 20);
-  }, 3);
+  steps.Do(
+      [](CGameApp& app) {
+        app.GetYesNo().Ask(CYesNoManager::kQuestionTitle);
+        platform::test::Key(VK_LEFT, true);
+      },
+      2);
+  steps.Do(
+      [](CGameApp& app) {
+        CYesNoManager& yesNo = app.GetYesNo();
+        EXPECT_EQ(yesNo.IsFadingIn(), 1);
+        EXPECT_EQ(yesNo.GetAnswer(), CYesNoManager::kAnswerYes);
+        // A click during the fade-in is dropped.
+        platform::test::MouseButton(0, true, 10, 10);
+        platform::test::MouseButton(0, false, 10, 10);
+      },
+      8);
+  steps.Do(
+      [](CGameApp& app) {
+        CYesNoManager& yesNo = app.GetYesNo();
+        EXPECT_EQ(yesNo.IsFadingIn(), 0);
+        EXPECT_EQ(yesNo.IsOpen(), 1);
+        EXPECT_EQ(yesNo.IsClosing(), 0);
+        EXPECT_EQ(yesNo.GetAnswer(), CYesNoManager::kAnswerYes);  // the shown frames keep the keys' choice
+        platform::test::MouseMove(20, 20);
+      },
+      3);
   steps.Do([](CGameApp& app) {
     EXPECT_EQ(app.GetYesNo().GetAnswer(), CYesNoManager::kAnswerNone);
     EXPECT_EQ(app.GetYesNo().IsOpen(), 1);
