@@ -302,7 +302,10 @@ int CYesNoManager::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         if (!keyList) m_clicked = 1;
       } else if (wParam == VK_ESCAPE || (keyList && wParam == VK_F1)) {
         m_answer = kAnswerNo;
-        m_mouseMoved = 0;
+        // Once shown, the next frame takes this click: a mouse move pending with it must not
+        // turn the no into the button under the mouse. While opening the click is dropped,
+        // and the first shown frame reads the mouse as usual.
+        if (m_opacity >= 255) m_mouseMoved = 0;
         m_clicked = 1;
       }
       return 1;

@@ -462,3 +462,31 @@ TEST_F(YesNoTest, TheLeftArrowDuringTheFadeInChoosesYesUntilTheMouseMovesOverNot
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(YesNoTest, EscapeAnswersNoEvenWithAMouseMovePendingOverYes) {
+  WriteDialogGame();
+  GameSteps steps;
+  steps.Do([](CGameApp& app) { app.GetYesNo().Ask(CYesNoManager::kQuestionTitle); }, 8);
+  steps.Do([](CGameApp&) { platform::test::MouseMove(400, 320); }, 3);
+  steps.Do(
+      [](CGameApp& app) {
+        CYesNoManager& yesNo = app.GetYesNo();
+        EXPECT_EQ(yesNo.GetAnswer(), CYesNoManager::kAnswerYes);
+        // Both arrive before the next draw: the move is noted, then Escape.
+        EXPECT_EQ(yesNo.WndProc(app.GetHwnd(), WM_MOUSEMOVE, 0, 0), 0);
+        EXPECT_EQ(yesNo.WndProc(app.GetHwnd(), WM_KEYUP, VK_ESCAPE, 0), 1);
+        app.GetGameMain().TakeRequests();
+      },
+      10);
+  steps.Do([](CGameApp& app) {
+    EXPECT_EQ(app.GetYesNo().IsOpen(), 0);
+    EXPECT_EQ(app.GetYesNo().GetAnswer(), CYesNoManager::kAnswerNo);
+    EXPECT_EQ(app.GetGameMain().TakeRequests(), std::vector<std::string>{"PlaySystemSound 3 cancel.ogg"});
+  });
+  GameRun run(steps.Handler());
+  ASSERT_EQ(run.Run(), 1);
+}
+
+}  // namespace
