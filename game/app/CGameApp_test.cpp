@@ -177,7 +177,12 @@ TEST_F(CGameAppTest, FrameLoopRunsBothPhasesUntilTheWindowIsClosed) {
     const char* name;
     std::function<void(HWND)> leave;
   } roads[] = {
-      {"close box", [](HWND hwnd) { platform::test::CloseBox(hwnd); }},
+      // With the confirmations off the quit question is answered yes at once.
+      {"close box",
+       [](HWND hwnd) {
+         GetGameApp()->GetGameMain().SetSetting(CGameMain::kSettingConfirm, 0);
+         platform::test::CloseBox(hwnd);
+       }},
       {"quit from outside", [](HWND) { platform::test::QuitRequest(); }},
       {"window destroyed", [](HWND hwnd) { DestroyWindow(hwnd); }},
   };

@@ -151,6 +151,14 @@ TEST_F(InputTest, SystemKeysNeverArrive) {
       .Do(
           [](CGameApp& app) {
             EXPECT_EQ(app.GetGameMain().IsAutoMode(), 0) << "Alt chords";
+            // Alt+F4 is the close box: the quit question, answered no.
+            EXPECT_EQ(app.GetYesNo().IsOpen(), 1);
+            Press(VK_ESCAPE);
+          },
+          12)
+      .Do(
+          [](CGameApp& app) {
+            EXPECT_EQ(app.GetYesNo().IsOpen(), 0);
             Press('S');  // without Alt it is the game's
           },
           5)
@@ -377,8 +385,6 @@ TEST_F(InputTest, SystemCommandsReachTheirTargetsOnTheRelease) {
     EXPECT_EQ(app.GetSystemButtons().IsButtonEnabled(0), 0);
     EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandToggleBar, 0), 1);
     EXPECT_EQ(app.GetSystemButtons().IsButtonEnabled(0), 1);
-    EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandKeyList, 0), 1);
-    EXPECT_EQ(app.GetYesNo().GetType(), 14);
 
     // The flow chart not in a scene replay; the map only in normal play.
     app.GetVariableManager().SetNumber("g_scene_mode", 1, 0);
@@ -388,13 +394,16 @@ TEST_F(InputTest, SystemCommandsReachTheirTargetsOnTheRelease) {
     EXPECT_TRUE(game.TakeRequests().empty());
     game.SetGameMode(CGameMain::kModeNormal);
 
-    // While the yes/no dialog runs no command acts.
-    app.GetYesNo().Start(CYesNoManager::kPriority);
+    // The key list opens the dialog, and while it runs no command acts.
+    EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandKeyList, 0), 1);
+    EXPECT_EQ(app.GetYesNo().GetType(), 14);
+    EXPECT_EQ(app.GetYesNo().IsOpen(), 1);
+    EXPECT_EQ(game.TakeRequests(), std::vector<std::string>{"PlaySystemSound 4 dialog.ogg"});
     EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandSave, 0), 0);
     EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandHoldSkip, 1), 0);
     EXPECT_EQ(game.IsSkipMode(), 0);
     EXPECT_TRUE(game.TakeRequests().empty());
-    app.GetYesNo().End();
+    app.GetYesNo().Close();
     return false;
   });
   ASSERT_EQ(run.Run(), 1);
@@ -455,7 +464,9 @@ TEST_F(InputTest, DuringADemoAnyReleasedCommandEndsIt) {
 TEST_F(InputTest, QuickLoadAndTheLastChoiceNeedTheirSaveFiles) {
   WriteGame(GameRun::KeyTable({}));
   std::filesystem::create_directories(m_files.HostPath("save"));
-  GameRun run([this](CGameApp& app, int) {
+  // Each question opens the dialog; it is closed at once and is gone in the next frame.
+  GameSteps steps;
+  steps.Do([this](CGameApp& app) {
     CGameMain& game = app.GetGameMain();
     CYesNoManager& yesNo = app.GetYesNo();
     game.StartGame(nullptr, nullptr);
@@ -463,8 +474,14 @@ TEST_F(InputTest, QuickLoadAndTheLastChoiceNeedTheirSaveFiles) {
     game.SetSetting(CGameMain::kSettingQuickSaveIndex, 3);
     EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandQuickLoad, 0), 1);
     EXPECT_EQ(yesNo.GetType(), 11);
+    EXPECT_EQ(yesNo.IsOpen(), 1);
     EXPECT_EQ(game.IsQuickLoadPending(), 1);
     game.SetQuickLoadPending(0);
+    yesNo.Close();
+  });
+  steps.Do([this](CGameApp& app) {
+    CGameMain& game = app.GetGameMain();
+    CYesNoManager& yesNo = app.GetYesNo();
     // Index 0 reads number 103, which is not there.
     game.SetSetting(CGameMain::kSettingQuickSaveIndex, 0);
     EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandQuickLoad, 0), 1);
@@ -474,15 +491,21 @@ TEST_F(InputTest, QuickLoadAndTheLastChoiceNeedTheirSaveFiles) {
     EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandQuickLoad, 0), 1);
     EXPECT_EQ(yesNo.GetAskCount(), 2);
     EXPECT_EQ(game.IsQuickLoadPending(), 1);
-
+    yesNo.Close();
+  });
+  steps.Do([this](CGameApp& app) {
+    CGameMain& game = app.GetGameMain();
+    CYesNoManager& yesNo = app.GetYesNo();
     EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandLastChoice, 0), 1);
     EXPECT_EQ(game.IsSelectLoadPending(), 0);
+    EXPECT_EQ(yesNo.IsOpen(), 0);
     m_files.WriteFile("save/save_sel.sav", Bytes{1});
     EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandLastChoice, 0), 1);
     EXPECT_EQ(yesNo.GetType(), 12);
+    EXPECT_EQ(yesNo.IsOpen(), 1);
     EXPECT_EQ(game.IsSelectLoadPending(), 1);
-    return false;
   });
+  GameRun run(steps.Handler());
   ASSERT_EQ(run.Run(), 1);
 }
 
@@ -544,7 +567,7 @@ TEST_F(InputTest, TheApplicationsOwnWindowMessages) {
     // The close box (and Alt+F4) asks, and the answer keeps the window from closing.
     EXPECT_EQ(app.WndProc(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0), 1);
     EXPECT_EQ(app.GetYesNo().GetAskCount(), 1);
-    app.GetYesNo().SetAnswer(3);
+    EXPECT_EQ(app.GetYesNo().IsOpen(), 1);
     return false;
   });
   ASSERT_EQ(run.Run(), 1);

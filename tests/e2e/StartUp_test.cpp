@@ -229,12 +229,23 @@ TEST_F(StartUpTest, EveryRoadOutOfTheLoopEndsTheGameNormally) {
         app.GetGameMain().SetAutoMode(1);
       }
       if (frame == 3) road.leave(app.GetHwnd());
+      // The question asked, the player chooses yes with the keys once the dialog shows.
+      if (frame == 12 && road.asked) {
+        EXPECT_EQ(app.GetYesNo().IsOpen(), 1) << road.name;
+        platform::test::Key(VK_LEFT, true);
+        platform::test::Key(VK_RETURN, true);
+        platform::test::Key(VK_RETURN, false);
+      }
       EXPECT_TRUE(LockHeld());
       return frame < 50;
     });
     ASSERT_EQ(run.Run(), 1) << road.name;
     EXPECT_FALSE(run.HitLimit()) << road.name;
-    EXPECT_LE(run.Frames(), 6) << road.name;
+    // Nobody is asked on a quit from outside: it ends within a few frames.
+    EXPECT_LE(run.Frames(), road.asked ? 30 : 6) << road.name;
+    if (road.asked) {
+      EXPECT_GE(run.Frames(), 20) << road.name;
+    }
     CGameApp& app = run.App();
     EXPECT_EQ(app.GetYesNo().GetAskCount(), road.asked) << road.name;
     if (road.asked) {
@@ -251,68 +262,97 @@ TEST_F(StartUpTest, EveryRoadOutOfTheLoopEndsTheGameNormally) {
 TEST_F(StartUpTest, TheCloseBoxAsksTheQuitQuestionAndLeavesTheWindowAlone) {
   WriteGame(Keys());
   HWND window = nullptr;
-  std::vector<int> asked;
+  int answeredNo = 0;
   GameRun run([&](CGameApp& app, int frame) {
     CGameMain& game = app.GetGameMain();
+    CYesNoManager& yesNo = app.GetYesNo();
     if (frame == 1) {
       window = app.GetHwnd();
       game.StartGame(nullptr, nullptr);
       game.SetAutoMode(1);
       game.SetSkipMode(1);
+      game.TakeRequests();
       platform::test::CloseBox(window);
     }
-    // Asked in this frame: the player answers no (the frame loop reads it at the frame's end).
-    if (app.GetQuitRequest() == 1 && frame < 20) {
-      asked.push_back(frame);
-      app.GetYesNo().SetAnswer(3);
+    if (frame == 5) {
+      EXPECT_EQ(app.GetQuitRequest(), 1);  // asked, waiting for the answer
     }
-    if (frame == 10) {
+    // The player answers no with Escape once the dialog shows.
+    if (frame == 12) {
+      EXPECT_EQ(yesNo.IsOpen(), 1);
+      EXPECT_EQ(yesNo.GetType(), CYesNoManager::kQuestionQuit);
+      platform::test::Key(VK_ESCAPE, true);
+      platform::test::Key(VK_ESCAPE, false);
+    }
+    if (frame == 30) {
+      answeredNo = yesNo.GetAnswer() == CYesNoManager::kAnswerNo;
+      EXPECT_EQ(yesNo.IsOpen(), 0);
       EXPECT_TRUE(IsWindow(window));
+      EXPECT_EQ(app.GetTaskList().Contains(&game), 1);  // the game keeps running
       EXPECT_EQ(game.IsAutoMode(), 0);
       EXPECT_EQ(game.IsSkipMode(), 0);
       EXPECT_EQ(app.GetQuitRequest(), 0);
-      EXPECT_TRUE(game.TakeRequests().empty());  // nothing saved, nothing ended
+      EXPECT_FALSE(std::filesystem::exists(m_files.HostPath("sys/option.dat")));
+      // The dialog's sound and the no's, nothing saved, nothing ended.
+      EXPECT_EQ(game.TakeRequests(), (std::vector<std::string>{"PlaySystemSound 4 dialog.ogg",
+                                                               "PlaySystemSound 3 cancel.ogg"}));
+      platform::test::CloseBox(window);  // and now yes
     }
-    if (frame == 20) platform::test::CloseBox(window);  // and now yes
-    return frame < 40;
+    if (frame == 42) {
+      platform::test::Key(VK_LEFT, true);
+      platform::test::Key(VK_RETURN, true);
+      platform::test::Key(VK_RETURN, false);
+    }
+    return frame < 80;
   });
   ASSERT_EQ(run.Run(), 1);
-  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(m_files.HostPath("sys/option.dat")));  // the yes saved it
+  EXPECT_EQ(answeredNo, 1);
   EXPECT_EQ(run.App().GetYesNo().GetAskCount(), 2);
-  EXPECT_EQ(run.Frames(), 21);
+  EXPECT_FALSE(run.HitLimit());
   ExpectNormalEnd(run.App(), run.App().GetGameMain().TakeRequests());
 }
 
 TEST_F(StartUpTest, TheQuitQuestionOfReplaysAndWhileTheDialogRuns) {
   WriteGame(Keys());
-  GameRun run([&](CGameApp& app, int frame) {
-    CGameMain& game = app.GetGameMain();
-    CYesNoManager& yesNo = app.GetYesNo();
-    struct Case {
-      int mode, type;
-    } cases[] = {{CGameMain::kModeNormal, 0},
-                 {CGameMain::kModeSceneReplay, 1},
-                 {CGameMain::kModeMusicRoom, 1},
-                 {CGameMain::kModeDemo, 0}};
-    for (const Case& c : cases) {
-      game.SetGameMode(c.mode);
+  struct Case {
+    int mode, type;
+  } cases[] = {{CGameMain::kModeNormal, 0},
+               {CGameMain::kModeSceneReplay, 1},
+               {CGameMain::kModeMusicRoom, 1},
+               {CGameMain::kModeDemo, 0}};
+  // One question a frame: a dialog closed is gone from the task list in the next frame.
+  GameSteps steps;
+  for (const Case& c : cases) {
+    steps.Do([c](CGameApp& app) {
+      CYesNoManager& yesNo = app.GetYesNo();
+      app.GetGameMain().SetGameMode(c.mode);
       EXPECT_EQ(app.OnQuitCommand(), 1);
       EXPECT_EQ(yesNo.GetType(), c.type) << c.mode;
-      yesNo.SetAnswer(3);
-    }
-    game.SetGameMode(CGameMain::kModeNormal);
+      EXPECT_EQ(yesNo.IsOpen(), 1) << c.mode;
+      app.SetQuitRequest(0);
+      yesNo.Close();
+    });
+  }
+  steps.Do([](CGameApp& app) {
+    CYesNoManager& yesNo = app.GetYesNo();
+    app.GetGameMain().SetGameMode(CGameMain::kModeNormal);
     // While the dialog runs a quit command does nothing.
+    EXPECT_EQ(yesNo.Ask(CYesNoManager::kQuestionTitle), 1);
     int asked = yesNo.GetAskCount();
-    yesNo.Start(CYesNoManager::kPriority);
-    app.SetQuitRequest(0);
     EXPECT_EQ(app.OnQuitCommand(), 0);
     EXPECT_EQ(app.GetQuitRequest(), 0);
     EXPECT_EQ(yesNo.GetAskCount(), asked);
-    yesNo.End();
-    return frame < 3;
+    EXPECT_EQ(yesNo.GetType(), CYesNoManager::kQuestionTitle);
+    // Asked on the open dialog, the quit request is withdrawn.
+    app.SetQuitRequest(1);
+    EXPECT_EQ(app.GetQuitRequest(), 0);
+    EXPECT_EQ(yesNo.GetType(), CYesNoManager::kQuestionTitle);
+    yesNo.Close();
   });
+  GameRun run(steps.Handler());
   ASSERT_EQ(run.Run(), 1);
-  EXPECT_EQ(run.Frames(), 3);
+  EXPECT_FALSE(run.HitLimit());
 }
 
 TEST_F(StartUpTest, ThePanicCoverAsksInTheEditorsWords) {
