@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "framework/sound/COggVorbis.h"
 #include "framework/testing/SoundTestData.h"
 #include "game/app/CGameApp.h"
 #include "game/testing/GameArchiveFixture.h"
@@ -199,6 +201,42 @@ TEST_F(CSoundProcessTest, MuteFlagsEitherMuteTheBuffer) {
   EXPECT_EQ(channel.GetBuffer().IsMute(), 1);
   channel.SetMuteA(0);
   EXPECT_EQ(channel.GetBuffer().IsMute(), 0);
+}
+
+std::vector<int16_t> Slice(const std::vector<int16_t>& v, size_t fromFrame, size_t frames) {
+  size_t a = std::min(v.size(), fromFrame * 2), b = std::min(v.size(), (fromFrame + frames) * 2);
+  return std::vector<int16_t>(v.begin() + static_cast<ptrdiff_t>(a), v.begin() + static_cast<ptrdiff_t>(b));
+}
+
+// Music streams that loop back to a point in the piece, and what a new load plays.
+TEST_F(CSoundProcessTest, AStreamWithALoopPositionContinuesThereAndANewLoadStartsAtTheBeginning) {
+  std::filesystem::path path = sound_test::Ogg(4);
+  if (path.empty()) GTEST_SKIP() << "sox or oggenc is missing: no test stream";
+  std::vector<BYTE> ogg = sound_test::ReadBytes(path);
+  COggVorbis reference;
+  ASSERT_EQ(reference.Open(ogg.data(), static_cast<DWORD>(ogg.size())), 0);
+  std::vector<BYTE> pcm(reference.GetPcmSize());
+  reference.Read(pcm.data(), static_cast<DWORD>(pcm.size()), 0);
+  std::vector<int16_t> decoded = sound_test::ToSamples(pcm.data(), pcm.size());
+  const size_t second = 44100;
+
+  CSoundProcess channel;
+  ASSERT_EQ(channel.CreateFromMemory(ogg.data(), static_cast<DWORD>(ogg.size()), CSoundProcess::kKindStream), 1);
+  channel.SetLoopPosition(1, 2500);
+  ASSERT_EQ(channel.Play(0), 1);
+  EXPECT_EQ(channel.IsLooping(), 1);
+  platform::test::AdvanceAudio(5000);
+  std::vector<int16_t> out = platform::test::TakeAudioOutput();
+  EXPECT_EQ(Slice(out, 0, 4 * second), decoded);
+  EXPECT_EQ(Slice(out, 4 * second, second), Slice(decoded, second * 5 / 2, second));
+
+  // Unloaded and loaded again, the stream plays from its start.
+  channel.Unload();
+  ASSERT_EQ(channel.CreateFromMemory(ogg.data(), static_cast<DWORD>(ogg.size()), CSoundProcess::kKindStream), 1);
+  platform::test::TakeAudioOutput();
+  ASSERT_EQ(channel.Play(0), 1);
+  platform::test::AdvanceAudio(1000);
+  EXPECT_EQ(Slice(platform::test::TakeAudioOutput(), 0, second), Slice(decoded, 0, second));
 }
 
 // A name that no sound archive holds must not leave the old sound to be played again.
