@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "framework/testing/BlitTestHarness.h"
 #include "platform/base/Cp932.h"
 #include "scene/object/CObjectLoader.h"
+#include "scene/testing/GreyAlphaPng.h"
 #include "scene/text/CFontDIB.h"
 #include "scene/text/CTextRenderer.h"
 
@@ -356,6 +358,99 @@ TEST_F(StyledDrawTest, IconsAreDecodedOnceAndScaledToTheCell) {
   layout.Render(&s, got.get(), 0, 0, 0, 1);
   EXPECT_EQ(loader.names.size(), 4u);
 }
+
+bool IpaFontsInstalled() {
+  // The platform lists the standard faces under their game names only when the IPA fonts
+  // stand behind them.
+  bool found = false;
+  EnumFontFamiliesA(
+      nullptr, nullptr,
+      [](const LOGFONTA* lf, const TEXTMETRICA*, DWORD, LPARAM data) -> int {
+        if (std::string(lf->lfFaceName) == u8"ＭＳ ゴシック"_sj) *reinterpret_cast<bool*>(data) = true;
+        return 1;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The golden pictures: a window of mixed text rendered with the real fonts, compared pixel by
+// pixel with the reference in testdata/. CORVINWICK_REGENERATE_GOLDEN=1 rewrites the
+// reference instead (see README.md).
+class GoldenTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(GoldenTest, MixedTextMatchesTheReference) {
+  if (!IpaFontsInstalled()) GTEST_SKIP() << "the IPA fonts are not installed";
+  const int vertical = GetParam();
+  Harness harness(8888, false);
+  CTextRenderer styled;
+  ASSERT_EQ(styled.Init(nullptr), 1);
+  CFontDIB edged;
+  ASSERT_EQ(edged.Create(), 1);
+  IconLoader loader;
+  CMessageLayout layout;
+  layout.SetRenderers(&styled, &edged);
+  layout.SetIconLoader(&loader);
+  const char list[] = "no,name,file\r\n1,star,star.png\r\n";
+  layout.ReadIconList(list, sizeof list - 1);
+  layout.SetFontName(u8"ＭＳ ゴシック"_sj);
+  layout.SetFontSize(20);
+  layout.SetOrigin(4, 2);
+  const int width = vertical ? 84 : 610;
+  const int height = vertical ? 610 : 84;
+  layout.SetArea(0, width, height);
+  WindowTextState s;
+  s.vertical = vertical;
+  const std::string base = u8"漢字"_sj;
+  const std::string ruby = u8"かんじ"_sj;
+  // 27 columns (single bytes count half, the icon none), then a hanging full stop.
+  const std::string rest = u8"はABCDひらがなとカタカナの混ざった文を書いてみるよ。\r\n次の行、Ruby。"_sj;
+  ASSERT_EQ(layout.AddRubyText(&s, base.data(), base.size(), ruby.data(), ruby.size()), 1);
+  ASSERT_EQ(layout.AddIcon(&s, "star", 4), 1);
+  ASSERT_EQ(layout.AddString(&s, rest.data(), rest.size()), 1);
+  ASSERT_EQ(s.cells[28].line, 0) << "the full stop hangs on the first line";
+
+  Surface surface = harness.Make(width, height);
+  ASSERT_EQ(layout.RenderAtOrigin(&s, surface.get(), 0, 1), 1);
+  const auto image = harness.Snapshot(*surface);
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t v = image.Get(x, y);
+      const int r = v >> 16 & 255, g = v >> 8 & 255, b = v & 255;
+      // Black glyphs, white edges and a white icon: every pixel is a grey.
+      ASSERT_TRUE(r == g && g == b) << "(" << x << ", " << y << ") is 0x" << std::hex << v;
+      pixels.push_back(static_cast<uint8_t>(b));
+      pixels.push_back(image.alpha[static_cast<size_t>(y) * width + x]);
+    }
+  }
+  const std::string path = std::string(CORVINWICK_SOURCE_DIR) + "/scene/message/testdata/golden-" +
+                           (vertical ? "vertical" : "horizontal") + ".png";
+  const char* regenerate = std::getenv("CORVINWICK_REGENERATE_GOLDEN");
+  if (regenerate != nullptr && std::string(regenerate) == "1") {
+    ASSERT_TRUE(grey_alpha_png::Write(path, width, height, pixels));
+    GTEST_SKIP() << "rewrote " << path;
+  }
+  int w = 0, h = 0;
+  std::vector<uint8_t> want;
+  ASSERT_TRUE(grey_alpha_png::Read(path, &w, &h, &want)) << "cannot read " << path;
+  ASSERT_EQ(w, width);
+  ASSERT_EQ(h, height);
+  size_t inked = 0;
+  for (size_t i = 0; i < pixels.size(); i += 2) {
+    if (pixels[i + 1] != 0) ++inked;
+    if (pixels[i] != want[i] || pixels[i + 1] != want[i + 1]) {
+      const size_t k = i / 2;
+      FAIL() << "pixel (" << k % width << ", " << k / width << ") is grey " << int{pixels[i]} << " alpha "
+             << int{pixels[i + 1]} << ", the reference says " << int{want[i]} << " alpha " << int{want[i + 1]};
+    }
+  }
+  EXPECT_GT(inked, pixels.size() / 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, GoldenTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param ? "Vertical" : "Horizontal");
+                         });
 
 TEST(MessageLoadColors, TakesTheColoursAndTheSwitchFromTheSettings) {
   std::vector<BYTE> settings(200, 0);
