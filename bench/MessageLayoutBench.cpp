@@ -1,14 +1,20 @@
 // The layout pass over a full message window: 400 cells of mixed text (kana and kanji lines
 // with kinsoku marks, single-byte words, script line ends and automatic breaks, two icons and
 // ruby). Every append lays the whole buffer out again, so a window filled one command at a
-// time costs a pass per command; the frame budget is 33 ms.
+// time costs a pass per command; the frame budget is 33 ms. Then the drawing: Render of that
+// window into its 800 x 600 text surface (once per change of the text), and one frame of the
+// fade copy of three such windows onto the screen, all 1,200 cells fading at once.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include "framework/image/CDirectDrawSurface.h"
 #include "platform/base/Cp932.h"
+#include "platform/display/DirectDraw.h"
 #include "scene/message/CMessageLayout.h"
+#include "scene/text/CFontDIB.h"
+#include "scene/text/CTextRenderer.h"
 
 namespace {
 
@@ -57,5 +63,59 @@ void BM_MessageRelayoutFullWindow(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_MessageRelayoutFullWindow);
+
+// The renderers and 800 x 600 surfaces of the 32-bit screen.
+struct DrawWorld {
+  DrawWorld() {
+    DirectDrawCreate(nullptr, &directDraw, nullptr);
+    directDraw->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
+    styled.Init(nullptr);
+    edged.Create();
+    layout.SetRenderers(&styled, &edged);
+    if (const LOGFONTA* face = styled.GetHorizontalFace(0)) layout.SetFontName(face->lfFaceName);
+    for (CDirectDrawSurface& s : surfaces) s.CreateSurface(directDraw, 800, 600, DDSCAPS_SYSTEMMEMORY, 8888);
+  }
+  ~DrawWorld() { directDraw->Release(); }
+  IDirectDraw* directDraw = nullptr;
+  CTextRenderer styled;
+  CFontDIB edged;
+  CMessageLayout layout;
+  CDirectDrawSurface surfaces[4];  // three text surfaces and the screen
+};
+
+void BM_MessageRenderFullWindow(benchmark::State& bench) {
+  DrawWorld world;
+  auto state = FullWindow(&world.layout);
+  for (auto _ : bench) {
+    world.layout.RenderAtOrigin(state.get(), &world.surfaces[0], 0, 1);
+    benchmark::ClobberMemory();
+  }
+  bench.counters["cells"] = state->count;
+}
+BENCHMARK(BM_MessageRenderFullWindow)->Unit(benchmark::kMillisecond);
+
+void BM_MessageBlitFadeThreeWindows(benchmark::State& bench) {
+  DrawWorld world;
+  std::unique_ptr<WindowTextState> windows[3];
+  for (int w = 0; w < 3; ++w) {
+    windows[w] = FullWindow(&world.layout);
+    world.layout.RenderAtOrigin(windows[w].get(), &world.surfaces[w], 0, 1);
+  }
+  int frame = 0;
+  for (auto _ : bench) {
+    // Every cell restarts its fade each nine frames, so that every frame copies 1,200 fading
+    // cells (the slowest case: an opacity blend per cell).
+    if (frame++ % 9 == 0) {
+      for (auto& window : windows) {
+        for (MessageCell& cell : window->cells) cell.fade = 1;
+      }
+    }
+    for (int w = 0; w < 3; ++w) {
+      world.layout.BlitFade(windows[w].get(), &world.surfaces[3], 0, 0, &world.surfaces[w], 255);
+    }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MessageBlitFadeThreeWindows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -76,6 +76,7 @@ void StartCell(MessageCell* cell, int kind, int size, uint8_t red, uint8_t green
 int CMessageLayout::ReadIconList(const char* text, size_t size) {
   for (IconEntry& entry : m_icons) entry = IconEntry{};
   m_iconCount = 0;
+  DropIconPictures();
   if (text == nullptr) return 1;
   size_t pos = 0;
   bool header = true;
@@ -359,10 +360,24 @@ int64_t CMessageLayout::LineGap() const {
   return static_cast<int64_t>(m_lineGapOn == 1 ? m_lineGap : 0) + (m_rubyGapOn == 1 ? m_rubySize : 0);
 }
 
+void CMessageLayout::ComputeLineOffsets(const WindowTextState* buffer, LineOffsets* offsets) const {
+  for (int line = 0; line < kLineOffsetEntries; ++line) offsets->value[line] = GetLineOffset(buffer, line);
+}
+
 MessagePoint CMessageLayout::GetCellPos(const WindowTextState* buffer, int k) const {
   if (buffer == nullptr || k < 0 || k >= kMaxCells) return {};
+  LineOffsets offsets{};
+  const int32_t line = buffer->cells[k].line;
+  const int entry = line >= 0 && line < kMaxLines ? line : kMaxLines;
+  offsets.value[entry] = GetLineOffset(buffer, line);
+  return CellPos(buffer, k, offsets);
+}
+
+MessagePoint CMessageLayout::CellPos(const WindowTextState* buffer, int k, const LineOffsets& offsets) const {
+  if (buffer == nullptr || k < 0 || k >= kMaxCells) return {};
   const MessageCell& cell = buffer->cells[k];
-  const int64_t x = static_cast<int64_t>(m_originX) + cell.x + GetLineOffset(buffer, cell.line);
+  const int entry = cell.line >= 0 && cell.line < kMaxLines ? cell.line : kMaxLines;
+  const int64_t x = static_cast<int64_t>(m_originX) + cell.x + offsets.value[entry];
   const int64_t y = static_cast<int64_t>(m_originY) + cell.y + (static_cast<int64_t>(cell.line) + 1) * LineGap();
   const int64_t d = static_cast<int64_t>(cell.size) - buffer->lineHeights[TableLine(cell.line)];
   if (buffer->vertical != 1) return {Wrap(x), Wrap(y - d)};

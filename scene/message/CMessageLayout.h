@@ -10,9 +10,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "scene/message/IconEntry.h"
 #include "scene/message/WindowTextState.h"
+
+class CDirectDrawSurface;
+class CFontDIB;
+class CObjectLoader;
+class CTextRenderer;
 
 struct MessagePoint {
   int32_t x = 0;
@@ -22,10 +28,19 @@ struct MessagePoint {
 class CMessageLayout {
  public:
   static constexpr int kMaxIcons = 100;
+  static constexpr int kLineOffsetEntries = WindowTextState::kMaxLines + 1;
   // The data table the game reads the icons from (data archive 3) and hands to ReadIconList.
   static constexpr const char* kIconListName = "iconlist.csv";
 
-  CMessageLayout() = default;
+  // The settings record's text colours and read-text switch (LoadColors).
+  static constexpr size_t kTextColorOffset = 128;
+  static constexpr size_t kReadSwitchOffset = 132;
+  static constexpr size_t kReadColorOffset = 136;
+
+  CMessageLayout();
+  ~CMessageLayout();
+  CMessageLayout(const CMessageLayout&) = delete;
+  CMessageLayout& operator=(const CMessageLayout&) = delete;
 
   // The icon table from the text of the icon list (CR LF lines, fields split at ",", no
   // quoting): the header line is skipped, then field 1 is an icon's name and field 2 its
@@ -92,8 +107,60 @@ class CMessageLayout {
   void SetAlign(int alignment) { m_alignment = alignment; }
   // The face name, cut to 259 bytes without splitting a character.
   void SetFontName(const char* face);
-  // Only stored here: the drawing takes the flag to pick the vertical faces and direction.
-  void SetVertical(int flag) { m_vertical = flag; }
+  // The flag, and the styled renderer's angle to match (270 degrees for vertical text).
+  void SetVertical(int flag);
+
+  // ---- Drawing (CMessageLayoutDraw.cpp) ----
+  // Every drawing operation answers 0 and draws nothing on a target without a DirectDraw
+  // surface or before the renderers are set; they are borrowed, never owned.
+  void SetRenderers(CTextRenderer* styled, CFontDIB* edged);
+  // Where the icon pictures come from. Each icon is decoded the first time it is drawn and
+  // kept until the icon list or the loader changes.
+  void SetIconLoader(CObjectLoader* loader);
+
+  // One character, black over a white edge, through the edged renderer. The colour is taken
+  // but decides nothing.
+  int DrawEdgedText(CDirectDrawSurface* surface, const char* text, int x, int y, int size, int red, int green,
+                    int blue);
+  // One character, black, through the styled renderer at size x size.
+  int DrawStyledText(CDirectDrawSurface* surface, const char* text, int x, int y, int size, int red, int green,
+                     int blue);
+  // A plain multi-line string (CR and the byte after it break the line) in the given colour:
+  // no breaking, kinsoku or ruby.
+  int DrawString(const char* text, CDirectDrawSurface* surface, int x, int y, int size, int red, int green,
+                 int blue);
+  // Black and fully transparent.
+  int ClearSurface(CDirectDrawSurface* surface);
+  // Every cell and its ruby at full size, offset by (x, y); `clear` 1 clears the target first.
+  int Render(const WindowTextState* buffer, CDirectDrawSurface* surface, int x, int y, int readFlag, int clear);
+  int RenderAtOrigin(const WindowTextState* buffer, CDirectDrawSurface* surface, int readFlag, int clear) {
+    return Render(buffer, surface, 0, 0, readFlag, clear);
+  }
+  // The backlog's rendering: 19-pixel glyphs (single bytes 9 wide) at the cells' last layout,
+  // with the layout's origin moved to (x, y).
+  int RenderSmall(const WindowTextState* buffer, CDirectDrawSurface* surface, int x, int y, int readFlag, int clear);
+  // One frame of the fade: copies every cell and ruby character from the text surface to the
+  // destination at (x, y) with its step's opacity, scaled by the window's alpha, and moves
+  // every fading cell one step on. Always 1.
+  int BlitFade(WindowTextState* buffer, CDirectDrawSurface* destination, int x, int y, CDirectDrawSurface* textSurface,
+               int alpha);
+  // The cell's step and that of every ruby run starting at it: 0 for a cell outside the count.
+  static int SetCellFade(WindowTextState* buffer, int cell, int step);
+  // Everything shown: 1 when this revealed something (the reveal index moved), 0 when all was
+  // shown already.
+  static int ShowAll(WindowTextState* buffer);
+  // 1 when every cell is shown, also when there is none.
+  static int IsAllShown(const WindowTextState* buffer);
+
+  // The text colour (bytes 128..130), the read-text switch (int32 at 132) and the read-text
+  // colour (136..138) of the settings record; nothing changes for a record too short.
+  int LoadColors(const BYTE* settings, size_t size);
+  // Index of the face in the styled renderer's horizontal list, 0 when absent.
+  int FindFont(const char* face) const;
+  // The face at that index of the vertical ("@") list when `vertical` is 1, else of the
+  // horizontal one; nothing changes for an index outside the list. Always 1.
+  int SetFontByIndex(int index, int vertical);
+  int SetFont(const char* face);
 
   int GetRendererStyle() const { return m_rendererStyle; }
   int GetOriginX() const { return m_originX; }
@@ -112,9 +179,22 @@ class CMessageLayout {
   const char* GetFontName() const { return m_faceName; }
   int GetVertical() const { return m_vertical; }
   int GetRubySize() const { return m_rubySize; }
+  int GetReadColorSwitch() const { return m_readColorSwitch; }
 
  private:
   int Walk(WindowTextState* buffer, int extraHeight) const;
+  // GetCellPos with each line's alignment offset worked out once per drawing pass: entries
+  // 0..19 for the table lines, entry 20 for any other line.
+  struct LineOffsets {
+    int32_t value[kLineOffsetEntries];
+  };
+  void ComputeLineOffsets(const WindowTextState* buffer, LineOffsets* offsets) const;
+  MessagePoint CellPos(const WindowTextState* buffer, int cell, const LineOffsets& offsets) const;
+  int Drawable(const CDirectDrawSurface* surface) const;
+  void CellColor(const MessageCell& cell, int readFlag, int* red, int* green, int* blue) const;
+  // The decoded picture of an icon, null when it has none or it cannot be loaded.
+  CDirectDrawSurface* IconPicture(int index);
+  void DropIconPictures();
   // Pixels kept above every line: the line gap and the room for ruby, as switched on.
   int64_t LineGap() const;
   MessagePoint RubyPos(const WindowTextState* buffer, int run, int offset, int perByte, int lift) const;
@@ -141,4 +221,11 @@ class CMessageLayout {
   int m_rubySize = 12;
   IconEntry m_icons[kMaxIcons] = {};
   int m_iconCount = 0;
+  int m_readColorSwitch = 0;
+  CTextRenderer* m_styled = nullptr;
+  CFontDIB* m_edged = nullptr;
+  CObjectLoader* m_iconLoader = nullptr;
+  // Per icon: 0 not tried yet, 1 decoded into m_iconPictures, -1 failed (not tried again).
+  int8_t m_iconState[kMaxIcons] = {};
+  std::unique_ptr<CDirectDrawSurface> m_iconPictures[kMaxIcons];
 };
