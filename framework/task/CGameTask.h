@@ -29,10 +29,9 @@ class CGameTask : public CTask, public CMessageReceiver {
   CGameTask* GetParent() const { return m_owner; }
   void SetParent(CGameTask* owner) { m_owner = owner; }
   // SetEndCallback<&CGameMain::OnScreenClosed>(): the owner's member function to call.
-  template <auto Function>
+  template <auto Function, typename T = MemberClassOf<Function>>
   void SetEndCallback() {
-    using T = typename OwnerOf<decltype(Function)>::Class;
-    m_endCallback = [](CGameTask* owner) { (static_cast<T*>(owner)->*Function)(); };
+    m_endCallback = &EndThunk<T, Function>;
   }
   void ClearEndCallback() { m_endCallback = nullptr; }
   EndCallback GetEndCallback() const { return m_endCallback; }
@@ -51,12 +50,11 @@ class CGameTask : public CTask, public CMessageReceiver {
   void SetNames(const char* className, const char* description);
 
  private:
-  template <typename F>
-  struct OwnerOf;
-  template <typename C>
-  struct OwnerOf<void (C::*)()> {
-    using Class = C;
-  };
+  // The owner's class is a template argument of its own, for the reason MemberClassOf gives.
+  template <typename T, auto Function>
+  static void EndThunk(CGameTask* owner) {
+    (static_cast<T*>(owner)->*Function)();
+  }
 
   int m_inputEnabled = 1;
   int m_click = 0;

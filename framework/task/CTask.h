@@ -8,6 +8,20 @@
 
 class CTaskList;
 
+// The class of a pointer to a member function taking nothing. Templates that take such a
+// pointer as a value argument also take this class as a defaulted type argument: GCC 12 gives
+// a template instantiated with only a pointer to a member of a class in an unnamed namespace
+// outside linkage, so two such classes of the same name in two files (test owners, say) shared
+// one instantiation and called each other's function. The class argument keeps it local.
+template <typename F>
+struct MemberFunctionClass;
+template <typename C>
+struct MemberFunctionClass<void (C::*)()> {
+  using Type = C;
+};
+template <auto F>
+using MemberClassOf = typename MemberFunctionClass<decltype(F)>::Type;
+
 class CTask {
  public:
   // A phase handler: a thunk that calls a member function of the derived class.
@@ -23,10 +37,9 @@ class CTask {
 
   // Installs a member function of the derived class as the handler of a phase (0 update,
   // 1 draw): SetHandler<&CConfig::OnUpdate>(0).
-  template <auto Function>
+  template <auto Function, typename T = MemberClassOf<Function>>
   void SetHandler(int phase) {
-    using T = typename MemberOf<decltype(Function)>::Class;
-    if (phase >= 0 && phase < kPhaseCount) m_handlers[phase] = [](CTask* t) { (static_cast<T*>(t)->*Function)(); };
+    if (phase >= 0 && phase < kPhaseCount) m_handlers[phase] = &HandlerThunk<T, Function>;
   }
 
   void SetName(const char* name) { m_name = name; }
@@ -43,12 +56,11 @@ class CTask {
 
  private:
   friend class CTaskList;
-  template <typename F>
-  struct MemberOf;
-  template <typename C>
-  struct MemberOf<void (C::*)()> {
-    using Class = C;
-  };
+  // The class is a template argument of its own, for the reason MemberClassOf gives.
+  template <typename T, auto Function>
+  static void HandlerThunk(CTask* t) {
+    (static_cast<T*>(t)->*Function)();
+  }
   static void Empty(CTask*) {}
 
   int m_sleep = 0;

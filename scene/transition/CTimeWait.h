@@ -8,7 +8,7 @@ class CTimeWait : public CTransition {
  public:
   CTimeWait();
 
-  template <auto Completion>
+  template <auto Completion, typename CompletionClass = MemberClassOf<Completion>>
   int Start(DWORD duration, CGameTask* owner) {
     BeginStart(duration);
     return Launch<Completion>(owner);

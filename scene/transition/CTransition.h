@@ -41,7 +41,7 @@ class CTransition : public CGameTask {
   // The first half of every Start: the start time and the timing.
   void BeginStart(DWORD duration, int shift = 8);
   // The second half: the owner, its completion and the task at the game screen's priority.
-  template <auto Completion>
+  template <auto Completion, typename CompletionClass = MemberClassOf<Completion>>
   int Launch(CGameTask* owner) {
     SetParent(owner);
     SetEndCallback<Completion>();
@@ -51,7 +51,7 @@ class CTransition : public CGameTask {
   // A start that cannot run (a value that leaves nothing to show, a picture or buffer that is
   // missing): the owner is called back at once, so a caller that waits for the completion goes
   // on instead of waiting for ever. Answers 1, as a refused task start does.
-  template <auto Completion>
+  template <auto Completion, typename CompletionClass = MemberClassOf<Completion>>
   int Refuse(CGameTask* owner) {
     SetParent(owner);
     SetEndCallback<Completion>();

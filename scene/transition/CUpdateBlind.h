@@ -17,7 +17,7 @@ class CUpdateBlind : public CTransition {
   // Vertical: horizontal strips running downward; else vertical strips running to the right.
   // The work surface receives the old picture at Start and is built up strip by strip. A missing
   // destination or work surface calls the completion at once (answer 1).
-  template <auto Completion>
+  template <auto Completion, typename CompletionClass = MemberClassOf<Completion>>
   int Start(DWORD duration, int vertical, int alpha, CDirectDrawSurface* destination, CDirectDrawSurface* oldPicture,
             CDirectDrawSurface* newPicture, CDirectDrawSurface* work, CGameTask* owner) {
     if (!Prepare(duration, vertical, alpha, destination, oldPicture, newPicture, work)) {

@@ -17,7 +17,7 @@ class CUpdateCircle : public CTransition {
   // A mode other than 1 counts as 0. Without a destination, without effect tables built for
   // the destination's size, or without memory for the mask, the completion is called at once
   // (answer 1).
-  template <auto Completion>
+  template <auto Completion, typename CompletionClass = MemberClassOf<Completion>>
   int Start(DWORD duration, int mode, CDirectDrawSurface* destination, CDirectDrawSurface* oldPicture,
             CDirectDrawSurface* newPicture, CGameTask* owner) {
     if (!Prepare(duration, mode, destination, oldPicture, newPicture)) return Refuse<Completion>(owner);

@@ -14,7 +14,7 @@ class CUpdateCross : public CTransition {
   // Fades `from` into `to` on `destination` over the area (null: the whole 800 x 600 game
   // screen), then calls `Completion` on `owner`. The pictures are borrowed.
   // Answers CGameTask::Start's result.
-  template <auto Completion>
+  template <auto Completion, typename CompletionClass = MemberClassOf<Completion>>
   int Start(DWORD duration, CDirectDrawSurface* destination, CDirectDrawSurface* from, CDirectDrawSurface* to,
             const Area* area, CGameTask* owner) {
     Prepare(duration, destination, from, to, area);

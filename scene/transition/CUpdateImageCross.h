@@ -17,7 +17,7 @@ class CUpdateImageCross : public CTransition {
 
   // The rule is copied at Start, cut or padded with 0 to the destination's size. A missing
   // destination or rule, or no memory for the planes, calls the completion at once (answer 1).
-  template <auto Completion>
+  template <auto Completion, typename CompletionClass = MemberClassOf<Completion>>
   int Start(DWORD duration, const CAlphaPlane* rule, CDirectDrawSurface* destination, CDirectDrawSurface* oldPicture,
             CDirectDrawSurface* newPicture, CGameTask* owner) {
     if (!Prepare(duration, rule, destination, oldPicture, newPicture)) return Refuse<Completion>(owner);

@@ -18,7 +18,7 @@ class CUpdateImageCross_Direction : public CTransition {
   // The gradient is copied at Start, cut or padded with 0 to the destination's size. A
   // direction outside 0..3, a missing destination or gradient, or no memory for the planes
   // calls the completion at once (answer 1).
-  template <auto Completion>
+  template <auto Completion, typename CompletionClass = MemberClassOf<Completion>>
   int Start(DWORD duration, const CAlphaPlane* gradient, CDirectDrawSurface* destination,
             CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture, int direction, CGameTask* owner) {
     if (!Prepare(duration, gradient, destination, oldPicture, newPicture, direction)) {

@@ -16,7 +16,7 @@ class CUpdateMaskCross : public CTransition {
   // The mask is copied at Start (cut or padded with 0 to the destination's size), so the
   // caller's plane may be of any size. A missing destination or mask, or no memory for the
   // copy, refuses the start and calls the completion at once (answer 1).
-  template <auto Completion>
+  template <auto Completion, typename CompletionClass = MemberClassOf<Completion>>
   int Start(DWORD duration, const CAlphaPlane* mask, CDirectDrawSurface* destination, CDirectDrawSurface* oldPicture,
             CDirectDrawSurface* newPicture, int reverse, CGameTask* owner) {
     if (!Prepare(duration, mask, destination, oldPicture, newPicture, reverse)) return Refuse<Completion>(owner);

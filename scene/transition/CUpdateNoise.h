@@ -14,7 +14,7 @@ class CUpdateNoise : public CTransition {
   // The noise surface is the work picture the noise is drawn into; area null: the whole
   // 800 x 600 game screen. A missing destination or noise surface calls the completion at once
   // (answer 1).
-  template <auto Completion>
+  template <auto Completion, typename CompletionClass = MemberClassOf<Completion>>
   int Start(DWORD duration, CDirectDrawSurface* destination, CDirectDrawSurface* oldPicture,
             CDirectDrawSurface* newPicture, CDirectDrawSurface* noise, const Area* area, CGameTask* owner) {
     if (!Prepare(duration, destination, oldPicture, newPicture, noise, area)) return Refuse<Completion>(owner);

@@ -13,7 +13,7 @@ class CUpdatePattern : public CTransition {
 
   // A frame count of 0, a tile side below 1 or a missing destination cannot be drawn: the
   // completion is called at once (answer 1).
-  template <auto Completion>
+  template <auto Completion, typename CompletionClass = MemberClassOf<Completion>>
   int Start(DWORD duration, DWORD frames, int tileWidth, int tileHeight, CDirectDrawSurface* destination,
             CDirectDrawSurface* newPicture, CDirectDrawSurface* pattern, CGameTask* owner) {
     if (!Prepare(duration, frames, tileWidth, tileHeight, destination, newPicture, pattern)) {

@@ -21,7 +21,7 @@ class CUpdateWater : public CTransition {
   // the first start for the destination's size. A missing destination or work surface, a work
   // surface smaller than the destination, or no memory for the tables calls the completion at
   // once (answer 1).
-  template <auto Completion>
+  template <auto Completion, typename CompletionClass = MemberClassOf<Completion>>
   int Start(DWORD duration, CDirectDrawSurface* destination, CDirectDrawSurface* oldPicture,
             CDirectDrawSurface* newPicture, CDirectDrawSurface* work, CGameTask* owner) {
     if (!Prepare(duration, destination, oldPicture, newPicture, work)) return Refuse<Completion>(owner);

@@ -26,7 +26,7 @@ class CScreenFrame {
   // Starts the screen over its owner (null: a screen without one), whose member function
   // Completion is called once when the screen closes: 0 and nothing changed when the screen
   // is already open; else 1 with the flags and the state 0.
-  template <auto Completion>
+  template <auto Completion, typename CompletionClass = MemberClassOf<Completion>>
   int Start(CGameTask* screen, CGameTask* owner, DWORD priority) {
     if (!CanStart(screen)) return 0;
     screen->SetParent(owner);
@@ -40,14 +40,14 @@ class CScreenFrame {
   // copied to the old-screen surface, the cross-fade starts and the screen leaves the task
   // list until the fade's end calls Resume (a member of the screen that calls ResumeScreen).
   // 1 when the fade started.
-  template <auto Resume>
+  template <auto Resume, typename ResumeClass = MemberClassOf<Resume>>
   int FadeIn(CGameTask* screen, const Painter& paint) {
     if (!PrepareFade(paint)) return 0;
     return LaunchFade<Resume>(screen);
   }
   // The leaving state: the same fade back to what `paint` draws (the game screen under a
   // screen over the game).
-  template <auto Resume>
+  template <auto Resume, typename ResumeClass = MemberClassOf<Resume>>
   int FadeOut(CGameTask* screen, const Painter& paint) {
     return FadeIn<Resume>(screen, paint);
   }
@@ -79,7 +79,7 @@ class CScreenFrame {
   int CanStart(CGameTask* screen) const;
   int Begin(CGameTask* screen, DWORD priority);
   int PrepareFade(const Painter& paint);
-  template <auto Resume>
+  template <auto Resume, typename ResumeClass = MemberClassOf<Resume>>
   int LaunchFade(CGameTask* screen) {
     if (m_cross.Start<Resume>(kFadeDuration, m_back, m_old, m_new, nullptr, screen) != 0) return 0;
     screen->Suspend(1);
