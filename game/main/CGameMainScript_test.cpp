@@ -41,6 +41,7 @@ GameArchiveFixture::Members Scripts() {
       {"open.txt", GameArchiveFixture::ToBytes("Hi<KW>")},
       {"closed.txt", GameArchiveFixture::ToBytes("Hi<KW>\r\n")},
       {"labels.txt", GameArchiveFixture::ToBytes("[Top]\r\nA<KW>\r\n[second]\r\nB<KW>\r\n")},
+      {"overflow.txt", GameArchiveFixture::ToBytes(std::string(1500, 'x') + "<KW>\r\n")},
       {"long.txt", GameArchiveFixture::ToBytes(Sj(u8"【ああああああああああああああああ】ok<KW>\r\n"_sj))},
   };
 }
@@ -85,6 +86,32 @@ TEST_F(RunnerTest, ASpeakerLineGivesThePlateAndTheMessageAndTheWaitMarksItRead) 
   EXPECT_EQ(Kidoku().IsMessageRead(file, 0), 1);
   EXPECT_EQ(Kidoku().IsMessageRead(file, 1), 0);
   EXPECT_EQ(Kidoku().GetCurrentMessage(), 1);
+}
+
+TEST_F(RunnerTest, AnUnreadWaitEndsSkipUnlessUnreadTextMaySkip) {
+  Main().StartGame(nullptr, nullptr);
+  struct Case {
+    int skipUnread;
+    int alreadyRead;
+    int skipAfter;
+  } cases[] = {{0, 0, 0}, {1, 0, 1}, {0, 1, 1}};
+  for (const Case& c : cases) {
+    Main().SetSetting(CGameMain::kSettingSkipUnread, c.skipUnread);
+    ASSERT_EQ(Kidoku().Build(m_app->Scripts()), 1);  // every flag unread again
+    Start("closed.txt");
+    ASSERT_EQ(Kidoku().SetPosition("closed.txt", 0), 1);
+    if (c.alreadyRead) {
+      ASSERT_EQ(Kidoku().SetCurrentMessageRead(), 1);
+    }
+    Main().GetWindowText(-1)->ClearMessage();
+    ASSERT_EQ(Main().SetSkipMode(1), 1);
+    Main().RunScript();
+    EXPECT_EQ(Main().IsClickWait(), 1);
+    EXPECT_EQ(Main().IsSkipMode(), c.skipAfter) << c.skipUnread << c.alreadyRead;
+    // Another script first, so that the next case reads this one anew.
+    ASSERT_EQ(Main().ReadScript("open.txt"), 1);
+  }
+  Main().EndGame();
 }
 
 TEST_F(RunnerTest, BreaksAfterAClickWaitStayAndAfterAClearAreDropped) {
@@ -146,6 +173,18 @@ TEST_F(RunnerTest, ALongSpeakerNameIsCutOnACharacter) {
   EXPECT_EQ(std::string(Main().GetWindowText(0)->speaker), name);
   EXPECT_EQ(Main().GetNamePlateText(), Sj(u8"【"_sj) + name + Sj(u8"】"_sj));
   EXPECT_EQ(Text(), "ok");
+}
+
+TEST_F(RunnerTest, TooMuchTextIsCutWithTheScriptsNameAsTheBoxCaption) {
+  Start("overflow.txt");
+  platform::test::TakeMessageBoxes();
+  Main().RunScript();
+  std::vector<platform::test::MessageBoxRecord> boxes = platform::test::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "overflow.txt");
+  // The window takes what it can hold of the 1023 bytes kept; play goes on to the wait.
+  EXPECT_GT(Main().GetWindowText(-1)->count, 0);
+  EXPECT_EQ(Main().IsClickWait(), 1);
 }
 
 TEST_F(RunnerTest, ReadScriptBuildsTheLabelsAndKeepsTheScriptItCannotReplace) {
@@ -215,6 +254,14 @@ TEST(CGameMainCommands, TagsGiveTheirArgumentsAndTheWaitStops) {
   EXPECT_STREQ(main.GetArgument(1), "");
   EXPECT_STREQ(main.GetArgument(CScriptParser::kMaxArgs), "");
   EXPECT_EQ(main.ExecCommand(nullptr), CGameMain::kStepContinue);
+
+  // A tag of 60 arguments fills the 50 slots and no more.
+  std::string tag = "<Mov a";
+  for (int i = 1; i < 60; ++i) tag += "," + std::to_string(i);
+  tag += ">";
+  EXPECT_EQ(main.ExecCommand(tag.c_str()), CGameMain::kStepContinue);
+  EXPECT_EQ(main.GetArgumentCount(), CScriptParser::kMaxArgs);
+  EXPECT_STREQ(main.GetArgument(CScriptParser::kMaxArgs - 1), "49");
 }
 
 TEST(CGameMainCommands, ArgumentConventions) {
