@@ -4,7 +4,8 @@
 // windows, the pending quick-load and back-to-choice flags, the game mode and the demo flag.
 // Every request for a screen or an action that the real task carries out (the save screen,
 // the backlog, a quick save, the system sounds, ...) is only noted by name, so that the roads
-// into the game can be followed until it exists. It runs no script and draws nothing.
+// into the game can be followed until it exists. It draws nothing, and its frame does not
+// run the script yet: the script runner (the marked block) is called by whoever drives it.
 #pragma once
 
 #include <memory>
