@@ -4,7 +4,8 @@
 // windows, the pending quick-load and back-to-choice flags, the game mode and the demo flag.
 // Every request for a screen or an action that the real task carries out (the save screen,
 // the backlog, a quick save, the system sounds, ...) is only noted by name, so that the roads
-// into the game can be followed until it exists. It runs no script and draws nothing.
+// into the game can be followed until it exists. It draws nothing, and its frame does not
+// run the script yet: the script runner (the marked block) is called by whoever drives it.
 #pragma once
 
 #include <memory>
@@ -12,7 +13,11 @@
 #include <vector>
 
 #include "framework/task/CGameTask.h"
+#include "game/script/CScriptParser.h"
+#include "game/script/ScriptRecord.h"
 #include "game/sound/CSoundProcess.h"
+#include "scene/message/CMessageLayout.h"
+#include "scene/message/WindowTextState.h"
 
 class CDirectDrawSurface;
 class CGameApp;
@@ -165,6 +170,67 @@ class CGameMain : public CGameTask {
   // The requests noted since the last call, oldest first ("OpenConfig", "EnterSubScript map.txt").
   std::vector<std::string> TakeRequests();
 
+  // ---- The script runner (CGameMainScript.cpp, CGameMainDispatch.cpp) ----
+  static constexpr int kWindowCount = 3;
+  static constexpr int kCommandCount = 128;
+  static constexpr int kSettingEffectsOff = 7;  // picture effects are not animated
+  // What a command tells the runner to do next.
+  enum StepCode {
+    kStepContinue = 0,    // the next segment in the same frame
+    kStepWait = 1,        // draw the window's text and stop
+    kStepStop = 2,        // stop for this frame
+    kStepChoice = 3,      // skip and auto off, the choice text whole, stop
+    kStepMaskChoice = 4,  // skip and auto off, stop
+    kStepWindow = 5,      // the window's style to the layout, then go on
+    kStepMovie = 6,       // wait for the movie, stop
+    kStepNoObject = 7,    // as 0
+  };
+  // Makes the named script current with its label table: 1. The same name (case ignored) or
+  // an empty one changes nothing; a script that cannot be read leaves the current one, its
+  // name and the position as they were (the error log says why). The position is the caller's.
+  int ReadScript(const char* name);
+  // Walks the current script from the script position until a command stops it or the text
+  // ends.
+  void RunScript();
+  // Carries out the tag ("<" to ">"): its step code; 0 for a name that is no command.
+  int ExecCommand(const char* tag);
+  // The number variable of that name (case ignored), or the text read as a decimal integer.
+  int EvalArgument(const char* text);
+  // A flag argument is on only as "ON", in any case.
+  static int IsFlagOn(const char* argument);
+  // The script's frames (30 a second) as milliseconds.
+  static int FramesToMilliseconds(int frames);
+  // Animated commands put their end state in place at once: skip mode or effects off.
+  int IsInstantMode() const;
+  static constexpr int kSettingSkipUnread = 22;  // skip goes on through unread text
+  int IsSkipUnreadAllowed() const { return m_settings[kSettingSkipUnread] ? 1 : 0; }
+  // The dispatch row of a command name (ASCII case ignored), or -1.
+  static int FindCommand(const char* name);
+  static const char* GetCommandName(int index);
+  // 1 when the row's command is carried out here; 0 for a row whose handler is still empty.
+  static int IsCommandBuilt(int index);
+
+  const ScriptRecord& GetScript() const { return m_script; }
+  int GetScriptPosition() const { return m_scriptPosition; }
+  void SetScriptPosition(int position) { m_scriptPosition = position; }
+  int GetCurrentWindow() const { return m_currentWindow; }
+  void SetCurrentWindow(int window) { m_currentWindow = window; }
+  // Window 0 to 2, or -1 for the current window; null outside.
+  WindowTextState* GetWindowText(int window);
+  CMessageLayout& GetMessageLayout() { return m_messageLayout; }
+  // The speaker's name plate, "【" name "】"; only its text is kept until the plate is drawn.
+  void DrawNamePlate(const char* text) { m_namePlate = text ? text : ""; }
+  const std::string& GetNamePlateText() const { return m_namePlate; }
+  int IsClickWait() const { return m_clickWait; }
+  void SetClickWait(int flag) { m_clickWait = flag ? 1 : 0; }
+  int IsVoiceAtWait() const { return m_voiceAtWait; }
+  int IsMovieWait() const { return m_movieWait; }
+  void SetMovieWait(int flag) { m_movieWait = flag ? 1 : 0; }
+  // The arguments of the tag being carried out (empty past its count).
+  const char* GetArgument(int n) const { return (n >= 0 && n < CScriptParser::kMaxArgs) ? m_args[n] : ""; }
+  int GetArgumentCount() const { return m_argCount; }
+  // ---- end of the script runner ----
+
  private:
   int IsListed();
   // Slot 0 of the system-button bar: skip and auto need it shown.
@@ -200,4 +266,31 @@ class CGameMain : public CGameTask {
   int m_quickLoadPending = 0;
   int m_selectLoadPending = 0;
   std::vector<std::string> m_requests;
+
+  // ---- The script runner's state ----
+  using CommandHandler = int (CGameMain::*)();
+  struct CommandRow {
+    const char* name;
+    CommandHandler handler;  // null: the command is not carried out yet and answers 0
+  };
+  static const CommandRow kCommands[kCommandCount];
+  // One speaker line of a text segment: the name plate, the speaker field and the message.
+  void AddSpeakerLine(WindowTextState* window, const char* segment);
+  int CommandKW();
+
+  ScriptRecord m_script;
+  int m_scriptPosition = 0;
+  int m_currentWindow = 0;
+  std::vector<WindowTextState> m_windowText = std::vector<WindowTextState>(kWindowCount);
+  CMessageLayout m_messageLayout;
+  CScriptParser m_parser;
+  std::vector<char> m_segment = std::vector<char>(CScriptParser::kWorkSize);
+  char m_commandName[CScriptParser::kNameSize] = {};
+  char m_args[CScriptParser::kMaxArgs][CScriptParser::kNameSize] = {};
+  int m_argCount = 0;
+  std::string m_namePlate;
+  int m_clickWait = 0;
+  int m_voiceAtWait = 0;
+  int m_movieWait = 0;
+  // ---- end of the script runner's state ----
 };

@@ -1,0 +1,95 @@
+// Script text of any bytes run by the game task as a game runs it, frame after frame: the
+// position only moves forward and ends past the text, the window records stay inside their
+// tables, the speaker field stays terminated, and the waits the runner reaches are exactly
+// the messages the read-text table counts for the script. The whole text is also carried out
+// as one tag and read as a number argument.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "game/data/CKidokuManager.h"
+#include "game/main/CGameMain.h"
+#include "game/testing/ScriptArchiveApp.h"
+#include "platform/base/TestMode.h"
+
+namespace {
+
+constexpr int kMaxCalls = 20000;
+
+void CheckWindow(const WindowTextState* window) {
+  if (!window) __builtin_trap();
+  if (window->count < 0 || window->count > WindowTextState::kMaxCells) __builtin_trap();
+  if (std::memchr(window->speaker, '\0', sizeof window->speaker) == nullptr) __builtin_trap();
+}
+
+// The click waits ("<KW>", any case) that a run meets: every one before the end, none whose
+// ">" is the last byte. While the timed wait is not carried out, these are the only message
+// waits that mark a message read.
+int ClickWaitsBeforeTheEnd(const char* text, int size) {
+  CScriptParser parser;
+  char segment[CScriptParser::kWorkSize];
+  int position = 0;
+  int waits = 0;
+  while (position < size) {
+    int next = parser.GetText(text, size, position, segment, sizeof segment, 0);
+    if (next <= position) __builtin_trap();
+    if (next >= size) break;
+    if (CScriptParser::IsCommand(segment, "<KW>")) ++waits;
+    position = next;
+  }
+  return waits;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0 || size > 64 * 1024) return 0;
+  platform::test::Enable();
+  {
+    auto app = std::make_unique<ScriptArchiveApp>(
+        GameArchiveFixture::Members{{"f.txt", GameArchiveFixture::Bytes(data, data + size)}});
+    if (!app->IsOpen()) __builtin_trap();
+    // No log file: a box or a line for every odd input would only slow the run.
+    app->App().GetErrorLog().Init(1, nullptr, "");
+    CGameMain& main = app->App().GetGameMain();
+    CKidokuManager& kidoku = app->App().GetKidokuManager();
+    main.SetSetting(CKidokuManager::kReadColourSetting, 1);
+    kidoku.Build(app->Scripts());
+
+    if (main.ReadScript("f.txt") != 1) __builtin_trap();
+    if (main.GetScript().Size() != static_cast<int>(size)) __builtin_trap();
+    main.SetScriptPosition(0);
+    const int start = kidoku.GetCurrentMessage();
+    int calls = 0;
+    int position = 0;
+    while (main.GetScriptPosition() < static_cast<int>(size)) {
+      if (++calls > kMaxCalls) __builtin_trap();
+      main.SetClickWait(0);
+      main.RunScript();
+      CheckWindow(main.GetWindowText(-1));
+      if (main.GetScriptPosition() < position) __builtin_trap();
+      if (main.GetScriptPosition() == position && main.IsClickWait() == 0) __builtin_trap();
+      position = main.GetScriptPosition();
+      // A full window is cleared as the next click would.
+      if (main.GetWindowText(-1)->count > WindowTextState::kMaxCells / 2) main.GetWindowText(-1)->ClearMessage();
+    }
+    // The runner segments as the table counts: it marks exactly the click waits a walk of the
+    // text meets, the window's kept line breaks notwithstanding.
+    if (kidoku.FindFile("f.txt") >= 0) {
+      const int met = ClickWaitsBeforeTheEnd(reinterpret_cast<const char*>(data), static_cast<int>(size));
+      if (kidoku.GetCurrentMessage() - start != met) __builtin_trap();
+    }
+
+    std::string text(reinterpret_cast<const char*>(data), size);
+    main.ExecCommand(text.c_str());
+    if (main.GetArgumentCount() < 0 || main.GetArgumentCount() > CScriptParser::kMaxArgs) __builtin_trap();
+    for (int i = 0; i < CScriptParser::kMaxArgs; ++i) {
+      if (std::memchr(main.GetArgument(i), '\0', CScriptParser::kNameSize) == nullptr) __builtin_trap();
+    }
+    main.EvalArgument(text.c_str());
+  }
+  platform::test::Enable(false);
+  return 0;
+}
