@@ -83,9 +83,14 @@ bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 // The counts a message record carries: every reader clamps them, but a file holding more
 // than the record has room for was not written by the game.
-bool TextStateInRange(const WindowTextState& s) {
-  return InRange(s.count, 0, WindowTextState::kMaxCells) && InRange(s.rubyCount, 0, WindowTextState::kMaxRuby) &&
-         InRange(s.revealIndex, 0, WindowTextState::kMaxCells) && Terminated(s.speaker, sizeof s.speaker);
+// The speaker is checked in the stored bytes: the record's reader cuts it to fit.
+bool ReadTextState(const BYTE* in, WindowTextState* s) {
+  if (!Terminated(reinterpret_cast<const char*>(in + window_text_state_layout::kSpeaker),
+                  WindowTextState::kSpeakerSize))
+    return false;
+  window_text_state_layout::Read(in, s);
+  return InRange(s->count, 0, WindowTextState::kMaxCells) && InRange(s->rubyCount, 0, WindowTextState::kMaxRuby) &&
+         InRange(s->revealIndex, 0, WindowTextState::kMaxCells);
 }
 
 bool ChoicesInRange(const SaveFileContents& c) {
@@ -229,11 +234,9 @@ int Decode(const BYTE* data, size_t size, SaveFileContents& out) {
   c->windowType = GetInt(data + kWindowType);
   if (!InRange(c->currentWindow, 0, kWindows - 1) || !InRange(c->windowType, 0, 1)) return 0;
   for (int w = 0; w < kWindows; ++w) {
-    window_text_state_layout::Read(data + kWindowStates + w * window_text_state_layout::kSize, &c->windows[w]);
-    if (!TextStateInRange(c->windows[w])) return 0;
+    if (!ReadTextState(data + kWindowStates + w * window_text_state_layout::kSize, &c->windows[w])) return 0;
   }
-  window_text_state_layout::Read(data + kChoiceText, &c->choiceText);
-  if (!TextStateInRange(c->choiceText)) return 0;
+  if (!ReadTextState(data + kChoiceText, &c->choiceText)) return 0;
 
   size_t at = kImageCount + 4;
   c->images.resize(static_cast<size_t>(n));
