@@ -446,3 +446,22 @@ TEST_F(SaveFileWrite, ADamagedOrMissingFileReadsAsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fuzz corpus's seed of the smallest valid save, made apart from the encoder: it must
+// stay a file the reader takes, or the fuzzer starts from nothing but refusals.
+TEST(SaveFile, TheSmallestValidSaveHasNoObjectsNoVariablesAndTwentyChannels) {
+  std::string path = std::string(CORVINWICK_SOURCE_DIR) + "/fuzz/corpus/save_file/valid-empty.sav";
+  std::vector<BYTE> bytes;
+  ASSERT_EQ(stored_file::ReadWhole(path.c_str(), bytes), 1);
+  EXPECT_EQ(bytes.size(), save_file::FileSize(0, 0, 0, 0));
+  auto c = std::make_unique<SaveFileContents>();
+  ASSERT_EQ(save_file::Decode(bytes.data(), bytes.size(), *c), 1);
+  EXPECT_TRUE(c->images.empty());
+  EXPECT_TRUE(c->numbers.empty());
+  EXPECT_EQ(c->weather.snow.power, 1000);
+  EXPECT_EQ(save_file::Encode(*c), bytes);
+}
+
+}  // namespace
