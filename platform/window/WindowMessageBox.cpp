@@ -197,6 +197,10 @@ int RunBox(HWND owner, const std::string& captionUtf8, const char* text, UINT ty
           pressed = -1;
         }
         break;
+      case SDL_POLLSENTINEL:
+        // The library's own mark of where one poll ended: put back, it would end the
+        // program's next poll before the events behind it.
+        break;
       default:
         // Input for the program's windows is lost while the box is open; anything else waits.
         if (!IsInput(e.type)) held.push_back(e);
