@@ -110,14 +110,15 @@ bool IsInput(uint32_t type) {
          type == SDL_DROPBEGIN || type == SDL_DROPCOMPLETE;
 }
 
-// Shows the box until the player answers; -1 when no box window could be made.
+// Shows the box until the player answers; -1 when no box could be drawn or shown.
 int RunBox(HWND owner, const std::string& captionUtf8, const char* text, UINT type) {
   std::vector<MessageBoxButton> buttons = platform::internal::ButtonsOf(type);
   size_t defaultIndex = platform::internal::DefaultIndex(type, buttons.size());
   const int escape = platform::internal::EscapeAnswer(buttons, defaultIndex);
   size_t focus = defaultIndex;
   MessageBoxPicture picture;
-  platform::internal::RenderMessageBox(text, type, focus, &picture);
+  // Without a font the box could not say anything: the line on standard error says it all.
+  if (!platform::internal::RenderMessageBox(text, type, focus, &picture)) return -1;
   BoxWindow window;
   SDL_Window* ownerWindow = platform::WindowSystem::Instance().Video().Window(owner);
   if (!window.Create(captionUtf8, picture.width, picture.height, ownerWindow)) return -1;
