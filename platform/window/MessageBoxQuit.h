@@ -1,10 +1,8 @@
 // Inside the platform: a quit signal ends an open message box (platform/window/WindowMessageBox.cpp).
 //
-// The windowing library shows its box in a child process and waits for it; while it waits, the
-// window thread looks at nothing, so a quit from outside would wait for the player to close the
-// box. The child tells its process id on its way in (a fork handler writes it into a pipe), and
-// the quit signal ends that child: the box answers as if closed, and the quit then reaches the
-// windows as WM_CLOSE, as it does without a box.
+// The box runs its own event loop on the window thread and looks, between events and at
+// least every few tens of milliseconds, whether it was ended for a quit: it then answers as
+// if closed, and the quit reaches the windows as WM_CLOSE, as it does without a box.
 #pragma once
 
 namespace platform::internal {
