@@ -9,6 +9,8 @@
 #include "game/data/CKidokuManager.h"
 #include "game/data/CVariableManager.h"
 #include "game/main/CGameMain.h"
+#include "game/testing/SystemButtonTable.h"
+#include "game/ui/CSystemButtonManager.h"
 #include "game/testing/ScriptArchiveApp.h"
 #include "platform/base/Cp932.h"
 #include "platform/base/TestMode.h"
@@ -104,6 +106,9 @@ TEST_F(RunnerTest, AnUnreadWaitEndsSkipUnlessUnreadTextMaySkip) {
       ASSERT_EQ(Kidoku().SetCurrentMessageRead(), 1);
     }
     Main().GetWindowText(-1)->ClearMessage();
+    // Skip needs the bar's first button shown.
+    const std::string bar = button_table::Text({"parts.bmp"}, {button_table::Simple("skip", button_table::Top(), 0, 0, 10, 10, 0)});
+    ASSERT_EQ(m_app->App().GetSystemButtons().LoadDefinition(bar.data(), bar.size()), 1);
     ASSERT_EQ(Main().SetSkipMode(1), 1);
     Main().RunScript();
     EXPECT_EQ(Main().IsClickWait(), 1);
