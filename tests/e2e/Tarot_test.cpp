@@ -267,6 +267,12 @@ TEST_F(TarotTest, ANoKeepsItOpenAClickUnderTheQuestionDoesNothingAndAYesJumps) {
     place7 = PlaceOf(tarot, 2);
     place21 = PlaceOf(tarot, 5);
   }, 30);
+  steps.Do([&](CGameApp&) { PointAt(place7); }, 3);
+  steps.Do([&](CGameApp& app) {
+    // Nor is a yes some other question leaves while a card is pointed.
+    EXPECT_EQ(tarot.GetPointed(), place7);
+    app.GetYesNo().SetAnswer(CYesNoManager::kAnswerYes);
+  }, 3);
   steps.Do([&](CGameApp&) {
     EXPECT_TRUE(m_jumps.empty());
     EXPECT_EQ(tarot.GetState(), CTarot::kRunning);
