@@ -400,3 +400,8 @@ RECIPES += rules.RECIPES
 # ---- The panic cover (and whatever else the bar, the menu and the cover need) ----
 RECIPES += ui.RECIPES
 
+
+# ---- The tarot draw: its table, the card back, the cards' faces and name pictures ----
+from . import tarot  # noqa: E402  (kept in a block of its own at the end)
+
+RECIPES += tarot.RECIPES
