@@ -407,7 +407,8 @@ TEST_P(YesNoInputTest, TheKeysAndTheMouse) {
   steps.Do(
       [&](CGameApp& app) {
         EXPECT_EQ(app.GetYesNo().Ask(c.type), 1);
-        EXPECT_EQ(app.GetGameMain().TakeRequests(), std::vector<std::string>{"PlaySystemSound 4 dialog.ogg"});
+        EXPECT_EQ(WithoutTitleVoices(app.GetGameMain().TakeRequests()),
+                  std::vector<std::string>{"PlaySystemSound 4 dialog.ogg"});
       },
       8);
   steps.Do([&](CGameApp&) { c.input(); }, 20);
@@ -415,7 +416,7 @@ TEST_P(YesNoInputTest, TheKeysAndTheMouse) {
     CYesNoManager& yesNo = app.GetYesNo();
     EXPECT_EQ(yesNo.IsOpen(), c.stillOpen) << c.name;
     EXPECT_EQ(yesNo.GetAnswer(), c.answer) << c.name;
-    EXPECT_EQ(app.GetGameMain().TakeRequests(), c.sounds) << c.name;
+    EXPECT_EQ(WithoutTitleVoices(app.GetGameMain().TakeRequests()), c.sounds) << c.name;
   });
   GameRun run(steps.Handler());
   ASSERT_EQ(run.Run(), 1) << c.name;
