@@ -300,6 +300,48 @@ TEST_F(TitleTest, ARightClickLeavesTheSpecialMenuAndDoesNothingInTheTitleMenu) {
   EXPECT_EQ(special, std::vector<int>{CTitle::kItemGallery});
 }
 
+// New game: the title ends, the game starts from "main.txt", the title's music fades out.
+TEST_F(TitleTest, NewGameEndsTheTitleAndStartsTheGame) {
+  if (!UseSampleGame()) GTEST_SKIP() << "the sample data is not built";
+  std::vector<std::function<void(CGameApp&)>> steps;
+  steps.push_back([](CGameApp& app) {
+    EXPECT_EQ(app.GetGameMain().IsSystemSoundPlaying(CTitle::kMusicChannel), 1);
+    EXPECT_EQ(app.GetTaskList().Contains(&app.GetGameMain()), 0);
+    Press(VK_DOWN);
+  });
+  steps.push_back([](CGameApp& app) {
+    EXPECT_EQ(app.GetTitle().GetSelection(), CTitle::kItemNewGame);
+    app.GetGameMain().TakeRequests();
+    Press(VK_RETURN);
+  });
+  size_t next = 0;
+  int wait = 0;
+  bool started = false;
+  GameRun run([&](CGameApp& app, int frame) {
+    if (frame == 3) platform::test::MouseButton(0, false, 5, 5);
+    if (next < steps.size()) {
+      if (app.GetTitle().GetState() != CTitle::kStateMenu || wait-- > 0) return true;
+      steps[next++](app);
+      // After the last step, past the music's 1000 ms fade.
+      wait = next < steps.size() ? 3 : 45;
+      return true;
+    }
+    if (wait-- > 0) return true;
+    CTaskList& tasks = app.GetTaskList();
+    EXPECT_EQ(tasks.Contains(&app.GetTitle()), 0);
+    EXPECT_EQ(tasks.Contains(&app.GetGameMain()), 1);
+    EXPECT_EQ(app.GetGameMain().GetGameMode(), CGameMain::kModeNormal);
+    // The music has faded out over its second.
+    EXPECT_EQ(app.GetGameMain().IsSystemSoundPlaying(CTitle::kMusicChannel), 0);
+    EXPECT_EQ(app.GetGameMain().IsSystemSoundPlaying(4 + app.GetTitle().GetVariant()), 0);
+    started = true;
+    return false;
+  });
+  ASSERT_EQ(run.Run(), 1);
+  EXPECT_FALSE(run.HitLimit());
+  EXPECT_TRUE(started);
+}
+
 // Quit from the menu: with confirmations on the question comes and No leaves the menu as it
 // was; with them off the program ends in the next frame.
 TEST_F(TitleTest, QuitAsksWithConfirmationsOnAndQuitsAtOnceWithThemOff) {

@@ -100,7 +100,9 @@ TEST_F(YesNoTest, FadesInAndOutInStepsOfFiftyOverTheDimmedSceneAtItsPlace) {
   bool closedChecked = false;
   GameRun run([&](CGameApp& app, int frame) {
     CYesNoManager& yesNo = app.GetYesNo();
-    if (frame == 2) {
+    // Asked once the title's first fade is over: its opening then only waits (the brand
+    // voice's 1785 ms) and paints nothing over the scene until the dialog is long closed.
+    if (frame == 15) {
       platform::test::MouseMove(10, 10);
       PaintScene(app);
       EXPECT_EQ(yesNo.Ask(CYesNoManager::kQuestionQuit), 1);
