@@ -1,5 +1,7 @@
 #include "screens/title/CTitle.h"
 
+#include <initializer_list>
+
 #include "framework/util/CMouse.h"
 #include "game/app/CGameApp.h"
 #include "game/data/CVariableManager.h"
@@ -101,8 +103,12 @@ int CTitle::Start(int mode) {
   m_skipped = 0;
   m_cleared = GetVariable("g_clear") == 1 ? 1 : 0;
   ReadLayoutRows(m_cleared ? "system4-2.lib" : "system4.lib", m_rows, kRowCount);
-  m_oldScreen.Create(kW, kH, DDSCAPS_SYSTEMMEMORY);
-  m_newScreen.Create(kW, kH, DDSCAPS_SYSTEMMEMORY);
+  // Made once and kept: a restart of the title (every return from a game) reuses them.
+  for (CDirectDrawSurface* screen : {&m_oldScreen, &m_newScreen}) {
+    if (screen->GetWidth() == kW && screen->GetHeight() == kH) continue;
+    screen->Release();
+    screen->Create(kW, kH, DDSCAPS_SYSTEMMEMORY);
+  }
   m_newScreen.FillRect(0, 0, kW, kH, 0, 0, 0);
   m_menuKind = mode == kSpecialMenu ? kSpecial : kTitleMenu;
   LoadMenuPictures();
