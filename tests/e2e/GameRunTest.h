@@ -80,6 +80,19 @@ class GameRunTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   static std::string Sj(const char* text) { return text; }
+  // The requests without the title's brand and title voices, which the opening plays on its
+  // own timeline under whatever a test does meanwhile.
+  static std::vector<std::string> WithoutTitleVoices(const std::vector<std::string>& requests) {
+    std::vector<std::string> out;
+    for (const std::string& r : requests) {
+      const size_t file = r.rfind(' ');
+      const std::string name = file == std::string::npos ? "" : r.substr(file + 1);
+      const bool voice = r.rfind("PlaySystemSound ", 0) == 0 &&
+                         (name.rfind("brand_v", 0) == 0 || name.rfind("title_v", 0) == 0);
+      if (!voice) out.push_back(r);
+    }
+    return out;
+  }
 
   // Every switch of the test mode at its default for the test, and the mode off after it.
   platform::test::Session m_session;

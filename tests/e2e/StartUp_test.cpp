@@ -294,7 +294,7 @@ TEST_F(StartUpTest, TheCloseBoxAsksTheQuitQuestionAndLeavesTheWindowAlone) {
       EXPECT_EQ(app.GetQuitRequest(), 0);
       EXPECT_FALSE(std::filesystem::exists(m_files.HostPath("sys/option.dat")));
       // The dialog's sound and the no's, nothing saved, nothing ended.
-      EXPECT_EQ(game.TakeRequests(), (std::vector<std::string>{"PlaySystemSound 4 dialog.ogg",
+      EXPECT_EQ(WithoutTitleVoices(game.TakeRequests()), (std::vector<std::string>{"PlaySystemSound 4 dialog.ogg",
                                                                "PlaySystemSound 3 cancel.ogg"}));
       platform::test::CloseBox(window);  // and now yes
     }

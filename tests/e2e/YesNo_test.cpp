@@ -100,7 +100,9 @@ TEST_F(YesNoTest, FadesInAndOutInStepsOfFiftyOverTheDimmedSceneAtItsPlace) {
   bool closedChecked = false;
   GameRun run([&](CGameApp& app, int frame) {
     CYesNoManager& yesNo = app.GetYesNo();
-    if (frame == 2) {
+    // Asked once the title's first fade is over: its opening then only waits (the brand
+    // voice's 1785 ms) and paints nothing over the scene until the dialog is long closed.
+    if (frame == 15) {
       platform::test::MouseMove(10, 10);
       PaintScene(app);
       EXPECT_EQ(yesNo.Ask(CYesNoManager::kQuestionQuit), 1);
@@ -407,7 +409,8 @@ TEST_P(YesNoInputTest, TheKeysAndTheMouse) {
   steps.Do(
       [&](CGameApp& app) {
         EXPECT_EQ(app.GetYesNo().Ask(c.type), 1);
-        EXPECT_EQ(app.GetGameMain().TakeRequests(), std::vector<std::string>{"PlaySystemSound 4 dialog.ogg"});
+        EXPECT_EQ(WithoutTitleVoices(app.GetGameMain().TakeRequests()),
+                  std::vector<std::string>{"PlaySystemSound 4 dialog.ogg"});
       },
       8);
   steps.Do([&](CGameApp&) { c.input(); }, 20);
@@ -415,7 +418,7 @@ TEST_P(YesNoInputTest, TheKeysAndTheMouse) {
     CYesNoManager& yesNo = app.GetYesNo();
     EXPECT_EQ(yesNo.IsOpen(), c.stillOpen) << c.name;
     EXPECT_EQ(yesNo.GetAnswer(), c.answer) << c.name;
-    EXPECT_EQ(app.GetGameMain().TakeRequests(), c.sounds) << c.name;
+    EXPECT_EQ(WithoutTitleVoices(app.GetGameMain().TakeRequests()), c.sounds) << c.name;
   });
   GameRun run(steps.Handler());
   ASSERT_EQ(run.Run(), 1) << c.name;
