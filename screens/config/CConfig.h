@@ -63,6 +63,14 @@ class CConfig : public CGameTask {
     Begin();
     return 1;
   }
+  // Opens over an owner that stays listed while the screen is open and so needs no completion
+  // (the game stand-in, the title stand-in): 0 when already open, else 1.
+  int OpenOver(CGameTask* owner) {
+    if (!m_frame.StartWithoutOwner(this, kPriority)) return 0;
+    SetParent(owner);
+    Begin();
+    return 1;
+  }
   // Writes the working copy into the settings, each ranged value held to its range, switches
   // the screen mode and recomputes the volumes.
   void Apply();
