@@ -145,7 +145,7 @@ TEST_F(ConfigTest, ThePreviewAddsACharacterEveryThirdFrameAtSpeedSixAndHoldsTheF
   ASSERT_NE(fullAt, 0u);
   ASSERT_NE(restartAt, 0u);
   EXPECT_GE(restartAt - fullAt, 1500u);
-  EXPECT_LT(restartAt - fullAt, 1800u);
+  EXPECT_LT(restartAt - fullAt, 2000u);  // auto speed 7 would hold 2000 ms
 }
 
 TEST_F(ConfigTest, TheCharacterVoiceSliderActsOnTheSelectedCharactersChannel) {
