@@ -23,7 +23,6 @@ constexpr int kKnobSourceX = 560, kKnobSourceY = 87, kKnobWidth = 8, kKnobHeight
 constexpr int kPanelSourceY = 110, kPanelWidth = 344, kPanelHeight = 53, kPanelX = 38, kPanelY = 442;
 constexpr int kPreviewX = 60, kPreviewY = 456;
 constexpr int kOpacitySlider = 3;
-constexpr int kCharacterSlider = 8;
 constexpr int kFirstVoiceLevel = CGameMain::kSettingVoiceChannelLevel;
 constexpr int kFirstVoiceMute = CGameMain::kSettingVoiceChannelMute;
 
