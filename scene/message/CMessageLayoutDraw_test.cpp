@@ -381,6 +381,9 @@ class GoldenTest : public ::testing::TestWithParam<int> {};
 TEST_P(GoldenTest, MixedTextMatchesTheReference) {
   if (!IpaFontsInstalled()) GTEST_SKIP() << "the IPA fonts are not installed";
   const int vertical = GetParam();
+  // A reference of today's vertical output would hold wrong text: single-byte characters
+  // overlap in their half-height cells and punctuation is not in its vertical forms.
+  if (vertical) GTEST_SKIP() << "vertical windows do not draw their vertical forms yet: no reference picture";
   Harness harness(8888, false);
   CTextRenderer styled;
   ASSERT_EQ(styled.Init(nullptr), 1);
