@@ -2,8 +2,8 @@
 // backlog entry). The first byte picks the settings; with its low bit set the next 21,260
 // bytes are the record, else the record starts cleared; the rest is the text, added in pieces
 // so that appends meet the text already there. Nothing may read or write outside the record,
-// the cell count must stay within 0..400, every text must stay terminated in its field, and
-// the record must write back the bytes it was read from.
+// the cell count must stay within 0..400 once text is added, every text must stay terminated
+// in its field, and the record must write back the bytes it was read from.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,8 +16,11 @@
 
 namespace {
 
-void Check(const WindowTextState& s) {
-  if (s.count < 0 || s.count > WindowTextState::kMaxCells) __builtin_trap();
+// A stored count out of range is the record's own (loads refuse it, every reader clamps it);
+// it may stand until the first text is added, which writes the count back within range.
+void Check(const WindowTextState& s, const int32_t* storedCount) {
+  const bool stored = storedCount != nullptr && s.count == *storedCount;
+  if (!stored && (s.count < 0 || s.count > WindowTextState::kMaxCells)) __builtin_trap();
   for (const MessageCell& cell : s.cells) {
     if (std::memchr(cell.character, '\0', sizeof cell.character) == nullptr) __builtin_trap();
   }
@@ -55,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size -= layout::kSize;
   }
   const char* text = reinterpret_cast<const char*>(data);
+  const int32_t storedCount = state->count;
 
   CMessageLayout message;
   message.ReadIconList(text, size);
@@ -82,12 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         message.AddIcon(state.get(), text + pos, n);
         break;
     }
-    Check(*state);
+    Check(*state, nullptr);
     pos += n;
     ++piece;
   }
   message.Layout(state.get());
-  Check(*state);
+  Check(*state, size == 0 ? &storedCount : nullptr);
   for (int k = -1; k <= WindowTextState::kMaxCells; ++k) message.GetCellPos(state.get(), k);
   for (int r = -1; r <= WindowTextState::kMaxRuby; ++r) {
     message.GetRubyCharPos(state.get(), r, r * 2);
@@ -100,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CMessageLayout::SetSlotText(state.get(), slot, slotText.c_str());
   }
   message.Relayout(state.get(), 15);
-  Check(*state);
+  Check(*state, size == 0 ? &storedCount : nullptr);
   char file[8];
   for (int i = -1; i <= message.GetIconCount(); ++i) message.GetIconFile(i, file, sizeof file);
   return 0;

@@ -170,6 +170,14 @@ int CGameMain::EnterSubScript(const char* script) {
 }
 
 
+int CGameMain::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return CGameTask::WndProc(hwnd, message, wParam, lParam);
+}
+
+int CGameMain::TryStartSkip() { return SetSkipMode(1); }
+
+void CGameMain::RestartAutoClock() {}
+
 std::vector<std::string> CGameMain::TakeRequests() {
   std::vector<std::string> out;
   out.swap(m_requests);

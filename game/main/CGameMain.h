@@ -1,11 +1,11 @@
-// Stand-in of the game task until the game screen is built. It is listed and ended like the
-// real one and keeps the state that the application's start-up, frame loop and commands read
-// and change: the settings the application uses, skip and auto, the click states, the hidden
-// windows, the pending quick-load and back-to-choice flags, the game mode and the demo flag.
-// Every request for a screen or an action that the real task carries out (the save screen,
-// the backlog, a quick save, the system sounds, ...) is only noted by name, so that the roads
-// into the game can be followed until it exists. It draws nothing, and its frame does not
-// run the script yet: the script runner (the marked block) is called by whoever drives it.
+// The game screen: one task that holds the whole state of a game in progress and advances it
+// once per frame. Its members live in files by concern: the task, its update order and input
+// (CGameMain.cpp, CGameMainInput.cpp), the scene composition and the message windows
+// (CGameMainScene.cpp, CGameMainObjects.cpp, CGameMainWindows.cpp), the choices
+// (CGameMainChoice.cpp), the backlog (CGameMainBacklog.cpp), the script runner
+// (CGameMainScript.cpp, CGameMainDispatch.cpp), the sound channels (CGameMainSound.cpp) and
+// the system data (CGameMainSystemData.cpp). Requests for screens that are not built yet (the
+// save screen, a quick save, ...) are still only noted by name (TakeRequests).
 #pragma once
 
 #include <memory>
@@ -16,13 +16,14 @@
 #include "game/script/CScriptParser.h"
 #include "game/script/ScriptRecord.h"
 #include "game/sound/CSoundProcess.h"
+#include "scene/message/CDrawMessage.h"
 #include "scene/message/CMessageLayout.h"
 #include "scene/message/WindowTextState.h"
 
 class CDirectDrawSurface;
 class CGameApp;
 
-class CGameMain : public CGameTask {
+class CGameMain : public CGameTask, public CDrawMessage::Layers {
  public:
   static constexpr DWORD kPriority = 0x80000000u;
   static constexpr int kSettingCount = 88;
@@ -170,6 +171,58 @@ class CGameMain : public CGameTask {
   // The requests noted since the last call, oldest first ("OpenConfig", "EnterSubScript map.txt").
   std::vector<std::string> TakeRequests();
 
+  // ---- The task's frame, input, waits, skip and auto (CGameMain.cpp, CGameMainInput.cpp) ----
+  void OnUpdate();
+  void OnDraw();
+  int WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+  int OnRightClick();
+  // Every update that completes: a release (2) becomes idle, a press (3) held.
+  void DecayClickState();
+  int AdvanceMessage();
+  void SetTimedWait(DWORD milliseconds);
+  int UpdateTimedWait();
+  int IsYesNoActive();
+  int IsMovieWaiting();
+  int HadRecentInput();
+  int JumpToLabel(const char* label);
+  int JumpTo(const char* first, const char* second);
+  int SuspendMessageDisplay(int flag);
+  void OnResume();
+  int ToggleWindowHidden();
+  int HideSystemButtons(int flag);
+  // Skip on under the conditions of the update's skip request: 1 when it started.
+  int TryStartSkip();
+  // The draw phase restarts it when the last cell of a window begins to show.
+  void RestartAutoClock();
+  // ---- end of the task's frame ----
+
+  // ---- Scene composition and the message windows (CGameMainScene.cpp, CGameMainObjects.cpp,
+  //      CGameMainWindows.cpp) ----
+  int DrawScene(CDirectDrawSurface* target, int live, int covers);
+  int DrawEyes(CDirectDrawSurface* target) override;
+  int DrawZoomObjects(CDirectDrawSurface* target) override;
+  int DrawWindows(CDirectDrawSurface* target) override;
+  // Sets the fade of every window with a frame to 255, then the hidden flag.
+  void SetWindowHidden(int flag);
+  // ---- end of scene composition ----
+
+  // ---- Choices at run time (CGameMainChoice.cpp) ----
+  int IsMaskChoiceActive() const;
+  // The update's handling of an open choice (the windows shown) and of an open mask choice.
+  void ServeChoice();
+  void ServeMaskChoice();
+  int UpdateZap();
+  int DrawChoices(CDirectDrawSurface* target);
+  int DrawZap(CDirectDrawSurface* target);
+  // ---- end of choices ----
+
+  // ---- The backlog (CGameMainBacklog.cpp) ----
+  // Either may be null; 1.
+  int AddBacklog(const WindowTextState* text, const int* separator);
+  // The window's text (-1 the current window) to the backlog when it has cells, then cleared.
+  int ClearWindow(int window);
+  // ---- end of the backlog ----
+
   // ---- The script runner (CGameMainScript.cpp, CGameMainDispatch.cpp) ----
   static constexpr int kWindowCount = 3;
   static constexpr int kCommandCount = 128;
@@ -185,10 +238,12 @@ class CGameMain : public CGameTask {
     kStepMovie = 6,       // wait for the movie, stop
     kStepNoObject = 7,    // as 0
   };
-  // Makes the named script current with its label table: 1. The same name (case ignored) or
+  // Makes the named script current with its label table: 1 always. The same name (case ignored) or
   // an empty one changes nothing; a script that cannot be read leaves the current one, its
   // name and the position as they were (the error log says why). The position is the caller's.
   int ReadScript(const char* name);
+  // ReadScript's work: 0 when the named script could not be read (the current one stays).
+  int SwitchScript(const char* name);
   // Walks the current script from the script position until a command stops it or the text
   // ends.
   void RunScript();

@@ -50,6 +50,11 @@ WindowTextState* CGameMain::GetWindowText(int window) {
 }
 
 int CGameMain::ReadScript(const char* name) {
+  SwitchScript(name);
+  return 1;
+}
+
+int CGameMain::SwitchScript(const char* name) {
   if (!name || name[0] == '\0') return 1;
   if (IsSameNameNoCase(name, m_script.name, ScriptRecord::kNameSize)) return 1;
 
@@ -60,7 +65,7 @@ int CGameMain::ReadScript(const char* name) {
     if (CGameApp* app = GetGameApp()) {
       app->GetErrorLog().ReportFile(u8"スクリプトを読み込めませんでした"_sj, name, 1);
     }
-    return 1;
+    return 0;
   }
   next.stack = m_script.stack;
   std::memset(next.name, 0, sizeof next.name);
@@ -70,6 +75,25 @@ int CGameMain::ReadScript(const char* name) {
   m_script = std::move(next);
   if (CGameApp* app = GetGameApp()) app->GetKidokuManager().SetPosition(m_script.name, 0);
   return 1;
+}
+
+int CGameMain::JumpToLabel(const char* label) {
+  const int position = CScriptParser::FindLabel(&m_script, label);
+  if (position < 0) return 0;
+  m_scriptPosition = position;
+  CGameApp* app = GetGameApp();
+  if (app && app->IsArchiveMode()) app->GetKidokuManager().SetPosition(m_script.name, m_scriptPosition);
+  return 1;
+}
+
+int CGameMain::JumpTo(const char* first, const char* second) {
+  if (second && second[0] != '\0') {
+    // A script that cannot be read is no jump: the label is not looked for in the script
+    // that stays current, so a pick whose script is missing leaves its choice open.
+    if (!SwitchScript(first)) return 0;
+    return JumpToLabel(second);
+  }
+  return JumpToLabel(first);
 }
 
 int CGameMain::EvalArgument(const char* text) {

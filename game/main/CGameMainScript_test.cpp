@@ -215,6 +215,30 @@ TEST_F(RunnerTest, ReadScriptBuildsTheLabelsAndKeepsTheScriptItCannotReplace) {
   EXPECT_EQ(Main().GetScript().Size(), static_cast<int>(std::string("[Top]\r\nA<KW>\r\n[second]\r\nB<KW>\r\n").size()));
 }
 
+// A jump to a label of this script or of another; a missing label and a script that cannot be
+// read are no jump and leave the position (and the script) as they were, even when the label
+// also exists in the current script.
+TEST_F(RunnerTest, JumpToMovesToALabelOfThisScriptOrAnother) {
+  Start("labels.txt");
+  const int second = static_cast<int>(std::string("[Top]\r\nA<KW>\r\n[second]").size());
+  EXPECT_EQ(Main().JumpTo("SECOND", nullptr), 1);
+  EXPECT_EQ(Main().GetScriptPosition(), second);
+  EXPECT_EQ(Main().JumpTo("nowhere", ""), 0);
+  EXPECT_EQ(Main().GetScriptPosition(), second);
+
+  Main().SetScriptPosition(3);
+  EXPECT_EQ(Main().JumpTo("missing.txt", "second"), 0);
+  EXPECT_STREQ(Main().GetScript().name, "labels.txt");
+  EXPECT_EQ(Main().GetScriptPosition(), 3);
+
+  EXPECT_EQ(Main().JumpTo("breaks.txt", "second"), 0);  // read, but no such label there
+  EXPECT_STREQ(Main().GetScript().name, "breaks.txt");
+  EXPECT_EQ(Main().JumpTo("labels.txt", "Top"), 1);
+  EXPECT_STREQ(Main().GetScript().name, "labels.txt");
+  EXPECT_EQ(Main().GetScriptPosition(), static_cast<int>(std::string("[Top]").size()));
+  EXPECT_EQ(Kidoku().GetCurrentFile(), Kidoku().FindFile("labels.txt"));
+}
+
 TEST_F(RunnerTest, EvalArgumentReadsVariablesThenDecimalNumbers) {
   const std::string table = "type,name,value,min,max\r\nINT,Money,42,0,100\r\n";
   m_app->App().GetVariableManager().LoadFromMemory(table.data(), table.size());
