@@ -197,6 +197,9 @@ int CMessageLayout::Render(const WindowTextState* buffer, CDirectDrawSurface* su
   ComputeLineOffsets(buffer, &offsets);
   const int count = ClampCount(buffer->count);
   const int runs = ClampRuns(buffer->rubyCount);
+  // The glyphs follow the buffer's direction, which is what placed the cells; the edged
+  // renderer goes back to horizontal afterwards for its other users (choices, name plate).
+  m_edged->SetVertical(buffer->vertical == 1 ? 1 : 0);
   for (int i = 0; i < count; ++i) {
     const MessageCell& cell = buffer->cells[i];
     if (cell.kind == MessageCell::kNewline) continue;
@@ -227,6 +230,7 @@ int CMessageLayout::Render(const WindowTextState* buffer, CDirectDrawSurface* su
       });
     }
   }
+  m_edged->SetVertical(0);
   return 1;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -381,9 +382,6 @@ class GoldenTest : public ::testing::TestWithParam<int> {};
 TEST_P(GoldenTest, MixedTextMatchesTheReference) {
   if (!IpaFontsInstalled()) GTEST_SKIP() << "the IPA fonts are not installed";
   const int vertical = GetParam();
-  // A reference of today's vertical output would hold wrong text: single-byte characters
-  // overlap in their half-height cells and punctuation is not in its vertical forms.
-  if (vertical) GTEST_SKIP() << "vertical windows do not draw their vertical forms yet: no reference picture";
   Harness harness(8888, false);
   CTextRenderer styled;
   ASSERT_EQ(styled.Init(nullptr), 1);
@@ -395,7 +393,8 @@ TEST_P(GoldenTest, MixedTextMatchesTheReference) {
   layout.SetIconLoader(&loader);
   const char list[] = "no,name,file\r\n1,star,star.png\r\n";
   layout.ReadIconList(list, sizeof list - 1);
-  layout.SetFontName(u8"ＭＳ ゴシック"_sj);
+  // A vertical window's face is the "@" twin, as the script's font choice gives it.
+  layout.SetFontName(vertical ? u8"@ＭＳ ゴシック"_sj : u8"ＭＳ ゴシック"_sj);
   layout.SetFontSize(20);
   layout.SetOrigin(4, 2);
   const int width = vertical ? 84 : 610;
@@ -405,8 +404,9 @@ TEST_P(GoldenTest, MixedTextMatchesTheReference) {
   s.vertical = vertical;
   const std::string base = u8"漢字"_sj;
   const std::string ruby = u8"かんじ"_sj;
-  // 27 columns (single bytes count half, the icon none), then a hanging full stop.
-  const std::string rest = u8"はABCDひらがなとカタカナの混ざった文を書いてみるよ。\r\n次の行、Ruby。"_sj;
+  // 27 columns (single bytes count half, the icon none), then a hanging full stop; the
+  // second line has the brackets and the long-vowel mark that a vertical window turns.
+  const std::string rest = u8"はABCDひらがなとカタカナの混ざった文を書いてみるよ。\r\n「ゴール」の行、Ruby。"_sj;
   ASSERT_EQ(layout.AddRubyText(&s, base.data(), base.size(), ruby.data(), ruby.size()), 1);
   ASSERT_EQ(layout.AddIcon(&s, "star", 4), 1);
   ASSERT_EQ(layout.AddString(&s, rest.data(), rest.size()), 1);
@@ -454,6 +454,71 @@ INSTANTIATE_TEST_SUITE_P(Directions, GoldenTest, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(info.param ? "Vertical" : "Horizontal");
                          });
+
+// A vertical window's glyphs stand upright in their cells: the long-vowel mark as a
+// standing bar inside the cell its layout gave it, the single-byte letter lying turned in
+// its half-high cell; and the edged renderer is horizontal again for whoever draws next.
+TEST(MessageRenderVertical, GlyphsFollowTheBufferAndTheRendererIsFlatAfterwards) {
+  if (!IpaFontsInstalled()) GTEST_SKIP() << "the IPA fonts are not installed";
+  Harness harness(8888, false);
+  CTextRenderer styled;
+  ASSERT_EQ(styled.Init(nullptr), 1);
+  CFontDIB edged;
+  CMessageLayout layout;
+  layout.SetRenderers(&styled, &edged);
+  layout.SetFontName(u8"ＭＳ ゴシック"_sj);
+  layout.SetFontSize(30);
+  layout.SetArea(0, 100, 200);
+  // The box of the black text's ink on the layer.
+  auto ink = [&](CDirectDrawSurface& s) {
+    RECT r{s.GetWidth(), s.GetHeight(), 0, 0};
+    for (int y = 0; y < s.GetHeight(); ++y)
+      for (int x = 0; x < s.GetWidth(); ++x) {
+        if (s.GetAlphaPlane()->GetRow(y)[x] < 128 || (harness.Pixel(s, x, y) & 0xFF) > 96) continue;
+        r.left = std::min<LONG>(r.left, x);
+        r.top = std::min<LONG>(r.top, y);
+        r.right = std::max<LONG>(r.right, x + 1);
+        r.bottom = std::max<LONG>(r.bottom, y + 1);
+      }
+    return r;
+  };
+  // One character in a window of the given direction: its cell's position and its ink.
+  auto draw = [&](const std::string& text, int vertical, MessagePoint* cell) {
+    WindowTextState s;
+    s.vertical = vertical;
+    EXPECT_EQ(layout.AddString(&s, text.data(), text.size()), 1);
+    Surface surface = harness.Make(100, 200);
+    EXPECT_EQ(layout.RenderAtOrigin(&s, surface.get(), 0, 1), 1);
+    EXPECT_EQ(edged.GetVertical(), 0);
+    *cell = layout.GetCellPos(&s, 0);
+    return ink(*surface);
+  };
+  const std::string bar = u8"ー"_sj;
+  for (int vertical = 0; vertical < 2; ++vertical) {
+    SCOPED_TRACE(vertical);
+    MessagePoint at;
+    const RECT b = draw(bar, vertical, &at);
+    ASSERT_LT(b.left, b.right);
+    const int w = b.right - b.left, h = b.bottom - b.top;
+    EXPECT_GT(vertical ? h : w, 3 * (vertical ? w : h)) << "the bar lies along the line";
+    EXPECT_GE(b.left, at.x);
+    EXPECT_GE(b.top, at.y);
+    EXPECT_LE(b.right, at.x + 31);
+    EXPECT_LE(b.bottom, at.y + 31);
+    const RECT l = draw("l", vertical, &at);
+    ASSERT_LT(l.left, l.right);
+    // Along the line the letter keeps to its half cell (15 pixels and the gap).
+    if (vertical) {
+      EXPECT_GE(l.top, at.y);
+      EXPECT_LE(l.bottom, at.y + 16);
+      EXPECT_GT(l.right - l.left, 3 * (l.bottom - l.top)) << "the letter lies turned";
+    } else {
+      EXPECT_GE(l.left, at.x);
+      EXPECT_LE(l.right, at.x + 16);
+      EXPECT_GT(l.bottom - l.top, 3 * (l.right - l.left));
+    }
+  }
+}
 
 TEST(MessageLoadColors, TakesTheColoursAndTheSwitchFromTheSettings) {
   std::vector<BYTE> settings(200, 0);

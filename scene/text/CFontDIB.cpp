@@ -141,6 +141,11 @@ int CFontDIB::SetEdgeColor(int red, int green, int blue) {
   return 1;
 }
 
+int CFontDIB::SetVertical(int flag) {
+  m_vertical = flag == 1 ? 1 : 0;
+  return 1;
+}
+
 void CFontDIB::ClearDirty() {
   if (!m_bits) return;
   for (int r = 0; r < m_dirtyHeight; ++r) {
@@ -170,23 +175,38 @@ int CFontDIB::Draw(CDirectDrawSurface* surface, const char* text, int x, int y, 
 int CFontDIB::RenderString(const char* text, int height, const char* face) {
   if (!m_dc) return 1;
   ClearDirty();
-  HFONT font = CreateFontA(height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+  // The vertical twin's name: the face with an "@" in front, unless it has one already.
+  char twin[sizeof m_faceName + 1] = {};
+  const bool vertical = m_vertical == 1;
+  if (vertical) {
+    const char* name = face ? face : "";
+    twin[0] = '@';
+    std::memcpy(twin + (name[0] == '@' ? 0 : 1), name, strnlen(name, sizeof m_faceName - 1));
+    face = twin;
+  }
+  HFONT font = CreateFontA(height, 0, vertical ? 2700 : 0, vertical ? 2700 : 0, FW_BOLD, FALSE, FALSE, FALSE,
+                           SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, face);
   SelectObject(m_dc, font);
   SetBkMode(m_dc, TRANSPARENT);
   ::SetTextColor(m_dc, RGB(255, 255, 255));
   int length = text ? static_cast<int>(strnlen(text, 1u << 20)) : 0;
   // Where the text can leave ink: no character of these faces advances more than two cells,
-  // and no glyph reaches more than a cell past its advance or below its cell.
+  // and no glyph reaches more than a cell past its advance or below its cell (a turned glyph
+  // of a vertical face stays within a cell of its own either way).
   long long characters = 0;
   for (int i = 0; i < length; ++i, ++characters) {
     if (cp932::IsLeadByte(static_cast<unsigned char>(text[i]))) ++i;
   }
   // A negative height is the em, whose cell is less than twice it; 0 is the default cell.
   long long cell = height > 0 ? height : height < 0 ? -2LL * height : 16;
-  MarkDirty(static_cast<int>(std::min<long long>(kWidth, (2 * characters + 1) * cell + 2)),
-            static_cast<int>(std::min<long long>(kHeight, 2 * cell + 2)));
-  TextOutA(m_dc, 0, 0, text, length);
+  const long long along = (2 * characters + 1) * cell + 2;
+  const long long across = vertical ? 3 * cell + 2 : 2 * cell + 2;
+  MarkDirty(static_cast<int>(std::min<long long>(kWidth, vertical ? across : along)),
+            static_cast<int>(std::min<long long>(kHeight, vertical ? along : across)));
+  // At escapement 2700 the line runs downward from the pen and its cell lies left of it: the
+  // pen one cell in from the left keeps the cell in the top-left square.
+  TextOutA(m_dc, vertical ? static_cast<int>(std::min<long long>(cell, kWidth)) : 0, 0, text, length);
   SelectObject(m_dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(font);
   return 1;

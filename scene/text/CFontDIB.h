@@ -5,6 +5,12 @@
 // targets are text layers that start transparent, so the glyph shows in the text colour with
 // a soft rim of the edge colour.
 //
+// In vertical mode the character is drawn as a line running downward in the vertical twin
+// ("@") of the face, so that it stands upright in its vertical form (the long-vowel mark as
+// a vertical bar, brackets turned, small kana in the upper right) and a single-byte
+// character lies turned a quarter clockwise in its half-high cell, as vertical Japanese text
+// sets them. Its cell takes the same top-left square as a horizontal one's.
+//
 // Every grey stage keeps its value in the DIB's blue byte (the three channels are equal).
 // Pixels outside the surface are skipped, never wrapped into the next row. Nothing is drawn
 // on a surface of pixel-format code 0 (no DirectDraw).
@@ -40,6 +46,8 @@ class CFontDIB {
   // Channels are taken as 0..255 (values outside as the nearest end).
   int SetTextColor(int red, int green, int blue);
   int SetEdgeColor(int red, int green, int blue);
+  // 1 draws the following characters in vertical mode, anything else horizontally. 1.
+  int SetVertical(int flag);
 
   // One character (two bytes of a double-byte character, or one) at (x, y) of the surface, h
   // pixels high; only the square of side h + 4 at the top-left of the rendering reaches the
@@ -47,7 +55,8 @@ class CFontDIB {
   int Draw(CDirectDrawSurface* surface, const char* text, int x, int y, int h);
 
   // ---- The steps of Draw, each usable on its own; sizes are cut to the DIB ----
-  // The text in white on black at cell height `height`, its cell's top-left at (0, 0).
+  // The text in white on black at cell height `height`, its cell's top-left at (0, 0). In
+  // vertical mode the face's "@" twin is used (the name as it stands when it has the "@").
   int RenderString(const char* text, int height, const char* face);
   // The (n + 4)-square to the scratch plane, then the 2 x 2 means of the (n / 2 + 1)-square
   // back into the DIB, the rest of it cleared.
@@ -66,6 +75,7 @@ class CFontDIB {
     return m_bits;
   }
   const char* GetFaceName() const { return m_faceName; }
+  int GetVertical() const { return m_vertical; }
   bool IsCreated() const { return m_dc != nullptr; }
 
  private:
@@ -77,6 +87,7 @@ class CFontDIB {
   int m_textColor[3] = {255, 255, 255};
   int m_edgeColor[3] = {0, 0, 0};
   char m_faceName[260] = {};
+  int m_vertical = 0;
   HBITMAP m_dib = nullptr;
   HGDIOBJ m_previous = nullptr;
   HDC m_dc = nullptr;

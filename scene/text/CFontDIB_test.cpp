@@ -1,11 +1,12 @@
 // The edged glyph renderer in the four pixel formats: exact pixels from a synthetic coverage
 // put into the DIB at double size, the limits of the buffers, and real text with the IPA
-// fonts (skipped when they are not installed).
+// fonts (skipped when they are not installed), flat and in vertical mode.
 #include "scene/text/CFontDIB.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -286,6 +287,134 @@ TEST(FontDib, RealTextHasItsCoverageAndOnlyTheFirstCellShows) {
   font.Draw(a.get(), u8"あ"_sj, 0, 0, 12);
   fresh.Draw(b.get(), u8"あ"_sj, 0, 0, 12);
   EXPECT_TRUE(h.Matches(h.Snapshot(*b), *a));
+}
+
+// Where the text colour went (black text over a white edge on a transparent layer): the
+// box of the dark pixels and their centre.
+struct Ink {
+  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+  double cx = 0, cy = 0;
+  int pixels = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+};
+
+Ink InkOf(Harness& h, CDirectDrawSurface& s) {
+  Ink ink;
+  for (int y = 0; y < s.GetHeight(); ++y)
+    for (int x = 0; x < s.GetWidth(); ++x) {
+      if (AlphaAt(s, x, y) < 128 || (h.Pixel(s, x, y) & 0xFF) > 96) continue;
+      ink.left = std::min(ink.left, x);
+      ink.top = std::min(ink.top, y);
+      ink.right = std::max(ink.right, x + 1);
+      ink.bottom = std::max(ink.bottom, y + 1);
+      ink.cx += x;
+      ink.cy += y;
+      ++ink.pixels;
+    }
+  if (ink.pixels) {
+    ink.cx /= ink.pixels;
+    ink.cy /= ink.pixels;
+  }
+  return ink;
+}
+
+constexpr int kCell = 40;
+
+TEST(FontDib, VerticalModeSetsTheCharactersAsAVerticalLineDoes) {
+  if (!IpaFontsInstalled()) GTEST_SKIP() << "the IPA fonts are not installed";
+  Harness h(8888, false);
+  // Each character flat and in vertical mode, at (10, 10) of its own layer; the checks see
+  // the ink relative to the cell's top-left.
+  struct Case {
+    const char* name;
+    const char* character;
+    bool (*holds)(const Ink& flat, const Ink& vertical);
+  };
+  const Case cases[] = {
+      // The long-vowel mark: a flat bar, a standing one.
+      {"long vowel", u8"ー"_sj,
+       [](const Ink& f, const Ink& v) { return f.Width() > 3 * f.Height() && v.Height() > 3 * v.Width(); }},
+      // Small kana and the full stop move to the upper right of the cell in a column.
+      {"small ya", u8"ゃ"_sj,
+       [](const Ink& f, const Ink& v) {
+         return v.cy < kCell / 2 - 2 && v.cx > kCell / 2 + 2 && v.cy < f.cy - 3 && v.cx > f.cx + 3;
+       }},
+      {"full stop", u8"。"_sj,
+       [](const Ink& f, const Ink& v) {
+         return f.cy > kCell / 2 + 4 && f.cx < kCell / 2 - 4 && v.cy < kCell / 2 - 4 && v.cx > kCell / 2 + 4;
+       }},
+      // The opening bracket: its long stroke runs down the left side with the corner at the top
+      // left, or turned along the top with the corner at the top right.
+      {"opening bracket", u8"「"_sj,
+       [](const Ink& f, const Ink& v) {
+         return f.Height() > f.Width() && 2 * f.cx < f.left + f.right && 2 * f.cy < f.top + f.bottom &&
+                v.Width() > v.Height() && 2 * v.cx > v.left + v.right && 2 * v.cy < v.top + v.bottom;
+       }},
+      // A single-byte letter lies turned a quarter in its half-high cell.
+      {"letter l", "l",
+       [](const Ink& f, const Ink& v) {
+         return f.Height() > 3 * f.Width() && f.right <= kCell / 2 + 2 && v.Width() > 3 * v.Height() &&
+                v.bottom <= kCell / 2 + 2;
+       }},
+      // Kana stand as they do in a flat line, in the same square.
+      {"a", u8"あ"_sj,
+       [](const Ink& f, const Ink& v) {
+         return std::abs(f.cx - v.cx) < 3 && std::abs(f.cy - v.cy) < 3 && v.Width() > kCell / 2 &&
+                v.Height() > kCell / 2;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ink seen[2];
+    for (int vertical = 0; vertical < 2; ++vertical) {
+      CFontDIB font;
+      font.SetFaceName(u8"ＭＳ ゴシック"_sj);
+      font.SetEdgeColor(255, 255, 255);
+      font.SetTextColor(0, 0, 0);
+      font.SetVertical(vertical);
+      Surface s = h.Make(80, 80);
+      font.Draw(s.get(), c.character, 10, 10, kCell);
+      Ink ink = InkOf(h, *s);
+      ASSERT_GT(ink.pixels, 10) << "vertical " << vertical;
+      ink.left -= 10, ink.right -= 10, ink.top -= 10, ink.bottom -= 10, ink.cx -= 10, ink.cy -= 10;
+      EXPECT_GE(ink.left, 0);
+      EXPECT_GE(ink.top, 0);
+      EXPECT_LE(ink.right, kCell + 4);
+      EXPECT_LE(ink.bottom, kCell + 4);
+      seen[vertical] = ink;
+    }
+    auto describe = [](const Ink& i) {
+      return std::to_string(i.left) + "," + std::to_string(i.top) + " - " + std::to_string(i.right) + "," +
+             std::to_string(i.bottom) + " centre " + std::to_string(i.cx) + "," + std::to_string(i.cy);
+    };
+    EXPECT_TRUE(c.holds(seen[0], seen[1])) << "flat ink " << describe(seen[0]) << "; vertical ink "
+                                           << describe(seen[1]);
+  }
+}
+
+TEST(FontDib, VerticalModeTakesTheTwinOfTheFaceAndLeavesAFlatRendererAsItWas) {
+  if (!IpaFontsInstalled()) GTEST_SKIP() << "the IPA fonts are not installed";
+  Harness h(8888, false);
+  auto draw = [&](const char* face, int vertical, CFontDIB* font) {
+    font->SetFaceName(face);
+    font->SetVertical(vertical);
+    Surface s = h.Make(60, 60);
+    font->Draw(s.get(), u8"ーぁ"_sj, 2, 2, 30);
+    return s;
+  };
+  CFontDIB font;
+  Surface twinned = draw(u8"ＭＳ ゴシック"_sj, 1, &font);
+  Surface named = draw(u8"@ＭＳ ゴシック"_sj, 1, &font);
+  EXPECT_TRUE(h.Matches(h.Snapshot(*twinned), *named)) << "a face named with its \"@\" is the same twin";
+  Surface flatAgain = draw(u8"ＭＳ ゴシック"_sj, 0, &font);
+  CFontDIB fresh;
+  Surface flat = draw(u8"ＭＳ ゴシック"_sj, 0, &fresh);
+  EXPECT_TRUE(h.Matches(h.Snapshot(*flat), *flatAgain));
+  EXPECT_FALSE(h.Matches(h.Snapshot(*flat), *twinned));
+  // Only 1 asks for vertical mode.
+  font.SetVertical(2);
+  EXPECT_EQ(font.GetVertical(), 0);
 }
 
 }  // namespace
