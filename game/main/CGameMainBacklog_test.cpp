@@ -14,6 +14,8 @@ namespace {
 
 using Ring = CGameMain::BacklogRing;
 
+std::string Sj(const char* text) { return text; }
+
 // The characters of a text record in order, a line break as "|".
 std::string Text(const WindowTextState& state) {
   std::string text;
@@ -165,7 +167,7 @@ TEST_F(BacklogTest, EntriesAreHorizontalLeftAlignedPagesAtSizeFifteenFromTheOrig
   CMessageLayout& layout = Main().GetMessageLayout();
   WindowTextState* window = Main().GetWindowText(0);
   layout.SetFontSize(24);
-  const std::string text = std::string(u8"あいう"_sj) + "\r\n" + std::string(u8"えお"_sj) + "\r\nxy";
+  const std::string text = Sj(u8"あいう"_sj) + "\r\n" + Sj(u8"えお"_sj) + "\r\nxy";
   layout.AddString(window, text.c_str(), text.size());
   window->vertical = 1;
   std::strcpy(window->speaker, "Ren");
