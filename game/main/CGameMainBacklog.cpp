@@ -17,10 +17,10 @@ const char* GothicFace() {
   return face;
 }
 
-// Game modes in which the backlog screen does not open: the movie gallery's replays and the
-// mode after it.
+// Game modes in which the backlog screen does not open: the movie gallery's replays (4) and a
+// sub-script (6).
 constexpr int kModeMovieReplay = 4;
-constexpr int kModeNoBacklog = 6;
+constexpr int kModeSubScript = 6;
 
 }  // namespace
 
@@ -110,7 +110,7 @@ void CGameMain::ResetBacklog() { m_backlog = std::make_unique<BacklogRing>(); }
 int CGameMain::OpenBacklogScreen() {
   CGameApp* app = GetGameApp();
   if (app == nullptr) return 0;
-  if (m_gameMode == kModeMovieReplay || m_gameMode == kModeNoBacklog) return 0;
+  if (m_gameMode == kModeMovieReplay || m_gameMode == kModeSubScript) return 0;
   if (!IsListed() || app->GetYesNo().IsOpen()) return 0;
   if (!app->GetHistory().Start<&CGameMain::ResumeAfterBacklog>(this)) return 0;
   End();

@@ -121,14 +121,26 @@ class BacklogTest : public GameRunTest {
   CFontDIB m_edged;
 };
 
-TEST_F(BacklogTest, AnEmptyBacklogDoesNotOpenTheScreen) {
+TEST_F(BacklogTest, TheScreenIsRefusedWithoutEntriesInASubScriptAndInAMovieReplay) {
   WriteBacklogGame();
   GameSteps steps;
   steps.Do([&](CGameApp& app) { app.GetGameMain().StartGame("main.txt", nullptr); }, 2);
   steps.Do([&](CGameApp& app) {
-    EXPECT_EQ(app.GetGameMain().OpenBacklogScreen(), 0);
-    EXPECT_FALSE(app.GetHistory().IsOpen());
-    EXPECT_TRUE(app.GetTaskList().Contains(&app.GetGameMain()));
+    CGameMain& game = app.GetGameMain();
+    EXPECT_EQ(game.OpenBacklogScreen(), 0);
+    WindowTextState* window = game.GetWindowText(0);
+    game.GetMessageLayout().AddString(window, "A", 1);
+    game.ClearWindow(0);
+    for (int mode : {6, 4}) {
+      game.SetGameMode(mode);
+      EXPECT_EQ(game.OpenBacklogScreen(), 0) << mode;
+      EXPECT_FALSE(app.GetHistory().IsOpen()) << mode;
+      EXPECT_TRUE(app.GetTaskList().Contains(&game)) << mode;
+    }
+    game.SetGameMode(CGameMain::kModeNormal);
+    EXPECT_EQ(game.OpenBacklogScreen(), 1);
+    EXPECT_TRUE(app.GetHistory().IsOpen());
+    EXPECT_EQ(app.GetHistory().Terminate(), 1);
   });
   GameRun run(steps.Handler());
   ASSERT_EQ(run.Run(), 1);
