@@ -37,11 +37,12 @@ SOUND_ARCHIVES = SET.sound_archives()
 REQUIRED = {
     "msg.arc": ["main.txt"],
     "dat.arc": ["variable.csv", "name.csv", "highlight.csv", "省略.csv", "イベントＣＧリスト.csv", "iconlist.csv"],
-    "sys.arc": ["system1.lib", "system1-2.lib", "system2.lib", "system4.lib", "system4-2.lib"],
+    "sys.arc": ["system1.lib", "system1-2.lib", "system2.lib", "system4.lib", "system4-2.lib",
+                "system8.lib"],
     "system.arc": ["choices_parts.bmp", "h_choices_parts.bmp", "menu_base.bmp", "menu_parts.bmp", "adv_win.bmp",
                    "brandrogo.bmp", "warning.bmp", "title_parts.bmp", "title_rogo.bmp", "specal_parts.bmp",
                    "specal_rogo.bmp", "dia_parts1.bmp", "dia_parts2.bmp", "dia_parts3.bmp", "config_s_cut.bmp",
-                   "sysbtn_parts.bmp", "panic.bmp"]
+                   "sysbtn_parts.bmp", "panic.bmp", "backrog.bmp", "backrog_parts.bmp"]
                   + [f"title_{n}.bmp" for n in range(1, 5)] + [f"specal_{n}.bmp" for n in range(1, 5)],
     "se.arc": ["mouse.ogg", "ok.ogg", "cancel.ogg", "dialog.ogg"],
     "bgm.arc": ["BGM_001.ogg"],
@@ -56,6 +57,8 @@ PICTURE_SIZES = {
     "specal_rogo.bmp": (208, 37), "brandrogo.bmp": (800, 600), "warning.bmp": (800, 600),
     "title_parts.bmp": (48, 200), "specal_parts.bmp": (48, 200),
     "sysbtn_parts.bmp": (516, 124), "panic.bmp": (800, 600),
+    # The backlog's voice icon ends at (32, 78), its scroll thumb at (56, 73).
+    "backrog.bmp": (800, 600), "backrog_parts.bmp": (56, 78),
 }
 PICTURE_SIZES.update({f"title_{n}.bmp": (800, 600) for n in range(1, 5)})
 PICTURE_SIZES.update({f"specal_{n}.bmp": (800, 600) for n in range(1, 5)})
@@ -302,6 +305,19 @@ class Sample:
             for s in range(4):
                 self.inside_picture(parts, (sources[2 * s], sources[2 * s + 1], w, h), f"{name} row {k} state {s}")
 
+    def check_backlog_table(self):
+        lines = self.text("sys.arc", "system8.lib")
+        rows = [line.split(",") for line in lines[2:]]
+        self.report.check(len(rows) == 6, f"system8.lib: six rows ({len(rows)})")
+        for k, fields in enumerate(rows, start=1):
+            if not self.report.check(len(fields) == 14, f"system8.lib row {k}: 14 fields"):
+                continue
+            x, y, w, h, *sources = [int(v) for v in fields[2:]]
+            self.report.check(x >= 0 and y >= 0 and x + w <= 800 and y + h <= 600,
+                              f"system8.lib row {k}: on the screen")
+            # The buttons are part of the frame picture: rows 1 to 5 are areas to click, row 6 none.
+            self.report.check((w > 0 and h > 0) == (k <= 5), f"system8.lib row {k}: an area only for rows 1 to 5")
+
     # ---- Data tables ----
 
     def check_data_tables(self):
@@ -448,6 +464,7 @@ def main():
         sample.check_system_buttons(table)
     for table in ("system4.lib", "system4-2.lib"):
         sample.check_title_table(table)
+    sample.check_backlog_table()
     sample.check_data_tables()
     sample.check_script("main.txt")
     print(f"{report.passed} passed, {report.failed} failed")

@@ -36,6 +36,7 @@
 #include "platform/window/Shell.h"
 #include "platform/window/Window.h"
 #include "scene/text/CTextRenderer.h"
+#include "screens/backlog/CHistory.h"
 #include "screens/title/CTitle.h"
 #include "screens/yesno/CYesNoManager.h"
 
@@ -74,6 +75,7 @@ CGameApp::CGameApp() {
   m_gameSound = std::make_unique<CSoundManager>();
   m_gameMain = std::make_unique<CGameMain>();
   m_title = std::make_unique<CTitle>();
+  m_history = std::make_unique<CHistory>();
   m_eventCgList = std::make_unique<CEventCgList>();
   m_imageAliases = std::make_unique<CImageAliasList>();
   for (auto& surface : m_workSurfaces) surface = std::make_unique<CDirectDrawSurface>();
@@ -108,6 +110,8 @@ CGameApp::~CGameApp() {
   m_viewerNumList.reset();
   m_viewerSurf.reset();
   m_viewerSound.reset();
+  // The backlog screen reads the game's ring: it goes first.
+  m_history.reset();
   m_gameMain.reset();
   m_title.reset();
   m_eventCgList.reset();

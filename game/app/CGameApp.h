@@ -31,6 +31,7 @@ class CDIB;
 class CDirectDrawSurface;
 class CEventCgList;
 class CGameMain;
+class CHistory;
 class CImageAliasList;
 class CInitSetting;
 class CKeyConfig;
@@ -233,6 +234,7 @@ class CGameApp : public CQBLApp {
   CSoundManager& GetGameSoundManager() { return *m_gameSound; }
   CGameMain& GetGameMain() { return *m_gameMain; }
   CTitle& GetTitle() { return *m_title; }
+  CHistory& GetHistory() { return *m_history; }
   CEventCgList& GetEventCgList() { return *m_eventCgList; }
   CImageAliasList& GetImageAliasList() { return *m_imageAliases; }
   CDirectDrawSurface* GetWorkSurface(int n);
@@ -394,6 +396,7 @@ class CGameApp : public CQBLApp {
   std::unique_ptr<CSoundManager> m_gameSound;
   std::unique_ptr<CGameMain> m_gameMain;
   std::unique_ptr<CTitle> m_title;
+  std::unique_ptr<CHistory> m_history;
   std::unique_ptr<CEventCgList> m_eventCgList;
   std::unique_ptr<CImageAliasList> m_imageAliases;
   CArchiveFile m_mainArchives[kMainArchiveCount];

@@ -217,10 +217,53 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   // ---- end of choices ----
 
   // ---- The backlog (CGameMainBacklog.cpp) ----
-  // Either may be null; 1.
+  // The messages read so far, for the backlog screen: 99 finished entries and the one being
+  // prepared (head), which collects the voice files of the message on screen. Once the ring
+  // is full the finished entries are, oldest first, head + 1 ... head + 99 (mod 100); before
+  // that 0 ... count - 1. Not saved: a new game or a load empties it.
+  struct BacklogRing {
+    static constexpr int kEntryCount = 100;
+    static constexpr int kMaxFinished = 99;
+    static constexpr int kVoiceCount = 15;  // the voice channels 5 to 19
+    static constexpr int kFirstVoiceChannel = 5;
+    static constexpr int kVoiceSize = 32;
+    WindowTextState entry[kEntryCount];
+    char voice[kEntryCount][kVoiceCount][kVoiceSize] = {};
+    int separator[kEntryCount] = {};
+    int count = 0;
+    int head = 0;
+    // The ring slot of a position 0 (the oldest) ... count - 1 (the newest); -1 outside.
+    int Slot(int position) const;
+  };
+  // The cell size of a backlog entry's text, and how far its later lines move up.
+  static constexpr int kBacklogTextSize = 15;
+  static constexpr int kBacklogLineLift = 6;
+
+  const BacklogRing& GetBacklog() const { return *m_backlog; }
+  // Finishes the head entry with the text (a page of horizontal, left-aligned text at size
+  // 15 from (0, 0)) or, with a separator, as an empty separator entry; either may be null.
+  // The next head starts without voices. 1.
   int AddBacklog(const WindowTextState* text, const int* separator);
-  // The window's text (-1 the current window) to the backlog when it has cells, then cleared.
+  // Voice i (0 to 14: voice channel i + 5) of the head entry, cut at 31 bytes; null clears
+  // it. 0 for an index outside.
+  int SetBacklogVoice(int i, const char* file);
+  // Copies voice i of the head entry, always terminated: 0 when it is empty or cannot be
+  // copied.
+  int GetBacklogVoice(int i, char* destination, size_t size) const;
+  // The message layout as backlog pages are laid out: the writing direction, the face
+  // "ＭＳ ゴシック" and left alignment.
+  void ResetTextLayout(int vertical);
+  // The window's text (-1 the current window) to the backlog when it has cells, with the new
+  // head's voices cleared; then the text is cleared and the name plate drawn empty. 0 for a
+  // window outside.
   int ClearWindow(int window);
+  // Empties the ring (a new game, a load).
+  void ResetBacklog();
+  // Opens the backlog screen over the game and ends the game task until it closes: 0 when
+  // refused (no entries, a dialog open, not in play, the screen already open).
+  int OpenBacklogScreen();
+  // The backlog screen's completion: the game task listed again.
+  void ResumeAfterBacklog();
   // ---- end of the backlog ----
 
   // ---- The script runner (CGameMainScript.cpp, CGameMainDispatch.cpp) ----
@@ -348,4 +391,9 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   int m_voiceAtWait = 0;
   int m_movieWait = 0;
   // ---- end of the script runner's state ----
+
+  // ---- The backlog's state ----
+  // About 2 MB: on the heap.
+  std::unique_ptr<BacklogRing> m_backlog = std::make_unique<BacklogRing>();
+  // ---- end of the backlog's state ----
 };

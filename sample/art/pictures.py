@@ -405,3 +405,9 @@ RECIPES += ui.RECIPES
 from . import tarot  # noqa: E402  (kept in a block of its own at the end)
 
 RECIPES += tarot.RECIPES
+
+
+# ---- The backlog screen: its frame over the scene and its parts picture (backlog.py) ----
+from . import backlog  # noqa: E402  (kept in a block of its own at the end)
+
+RECIPES += backlog.RECIPES
