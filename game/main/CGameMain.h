@@ -466,6 +466,8 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   // The tarot screen's completion: the game back in the task list, the click forgotten.
   void OnTarotClosed();
   void DrawGamePicture(CDirectDrawSurface* target);
+  // 1 when the surface holds a picture: a released DirectDraw surface keeps its last size.
+  static int HasPicture(const CDirectDrawSurface* surface);
   // The text into the zeroed field, cut on a character so that it ends inside the field.
   static void CopyCut(char* field, size_t size, const char* text);
 

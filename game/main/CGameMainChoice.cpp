@@ -43,6 +43,12 @@ void CGameMain::CopyCut(char* field, size_t size, const char* text) {
   std::memcpy(field, text, i);
 }
 
+int CGameMain::HasPicture(const CDirectDrawSurface* surface) {
+  if (!surface) return 0;
+  if (surface->GetPixelFormat() == 0) return surface->GetWidth() > 0 ? 1 : 0;
+  return surface->GetSurface() ? 1 : 0;
+}
+
 void CGameMain::ResetChoices() {
   m_choice = ChoiceBlock{};
   CMessageLayout::ClearBuffer(&m_choiceText);
@@ -140,13 +146,13 @@ int CGameMain::DrawChoices(CDirectDrawSurface* target) {
   if (!m_choice.active || !target) return 0;
   CDirectDrawSurface* parts = GetSurface(kChoicePartsSurface);
   for (int i = 0; i < ChoiceBlock::kEntries; ++i) {
-    if (!m_choice.entries[i].active || !parts || parts->GetWidth() == 0) continue;
+    if (!m_choice.entries[i].active || !HasPicture(parts)) continue;
     const POINT p = GetChoiceSlotPos(i);
     const int sy = (i == m_choice.cursor) ? kChoiceButtonHeight : 0;
     target->InnerAlphaBlt(p.x, p.y, kChoiceButtonWidth, kChoiceButtonHeight, parts, 0, sy);
   }
   CDirectDrawSurface* texts = GetSurface(kChoiceTextSurface);
-  if (texts && texts->GetWidth() > 0) {
+  if (HasPicture(texts)) {
     target->InnerAlphaBlt(0, 0, texts->GetWidth(), texts->GetHeight(), texts, 0, 0);
   }
   return 1;

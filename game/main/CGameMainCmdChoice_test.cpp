@@ -5,14 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/CEngineStatics.h"
+#include "framework/display/CDirectDrawManager.h"
+#include "framework/image/CDirectDrawSurface.h"
 #include "framework/testing/PictureTestData.h"
 #include "framework/util/CMouse.h"
 #include "game/app/CGameApp.h"
 #include "game/data/CKidokuManager.h"
 #include "game/main/CGameMain.h"
+#include "game/main/WindowFields.h"
 #include "game/testing/ScriptArchiveApp.h"
 #include "platform/base/Cp932.h"
 #include "platform/base/TestMode.h"
+#include "platform/display/TestModeDisplay.h"
 
 namespace {
 
@@ -283,6 +288,103 @@ TEST_F(ChoiceCommandTest, ZapRunAndZapEndEndTheFrame) {
   main.RunScript();
   EXPECT_EQ(main.GetZapBlock().active, 0);
   EXPECT_EQ(main.GetWindowText(-1)->count, 0);
+}
+
+TEST_F(ChoiceCommandTest, TheHoveredMaskEntryShowsItsPictureAtItsPlace) {
+  using picture_test::Rgb;
+  ASSERT_TRUE(platform::test::SetDisplayPixelFormat(8888));
+  CDirectDrawManager& manager = GetDirectDrawManager();
+  ASSERT_EQ(manager.Init(nullptr, 0, 0), 0);
+  CDirectDrawSurface primary;
+  ASSERT_EQ(manager.CreatePrimary(&primary), 0);
+  {
+    m_app->Folder().WriteFile("hit.bmp", picture_test::Bmp24(4, 2, [](int x, int) {
+                                return x < 2 ? Rgb{255, 0, 0} : Rgb{0, 0, 0};
+                              }));
+    m_app->Folder().WriteFile("over.bmp", picture_test::Bmp24(
+                                              2, 2, [](int, int) { return Rgb{0, 255, 0}; },
+                                              [](int, int) { return uint8_t{255}; }));
+    Exec("<SltMaskHitSet hit.bmp>");
+    Exec("<SltMaskAdd 1,red,255,0,0>");
+    ASSERT_EQ(Main().SetMaskEntryPicture(1, "over.bmp", 10, 20), 1);
+    EXPECT_STREQ(Main().GetMaskChoiceEntry(1)->hoverPicture, "over.bmp");
+    CDirectDrawSurface target;
+    ASSERT_EQ(target.Create(64, 64, DDSCAPS_SYSTEMMEMORY), 0);
+    target.Clear(0, 0, 0);
+    auto green = [&](int x, int y) {
+      BYTE* bits = target.Lock();
+      int g = bits ? bits[y * target.GetPitch() + x * 4 + 1] : -1;
+      target.Unlock();
+      return g;
+    };
+    EXPECT_EQ(Main().DrawMaskHover(&target, 0, 0), 0) << "the mask choice is not open";
+    Exec("<SltMaskRun>");
+    EXPECT_EQ(Main().DrawMaskHover(&target, 3, 0), 0) << "no entry under the mouse";
+    EXPECT_EQ(green(10, 20), 0);
+    EXPECT_EQ(Main().DrawMaskHover(&target, 1, 1), 1);
+    EXPECT_EQ(green(10, 20), 255);
+    EXPECT_EQ(green(11, 21), 255);
+    EXPECT_EQ(green(9, 20), 0);
+    EXPECT_EQ(green(12, 20), 0);
+    // Setting the entry again clears it, its picture with it.
+    Exec("<SltMaskAdd 1,red,255,0,0>");
+    target.Clear(0, 0, 0);
+    EXPECT_EQ(Main().DrawMaskHover(&target, 1, 1), 0);
+    EXPECT_EQ(green(10, 20), 0);
+    Main().GetMaskPicture().Release();
+    target.Release();
+  }
+  primary.Release();
+  manager.ClearSurfaces();
+  platform::test::ResetDisplay();
+}
+
+TEST_F(ChoiceCommandTest, TheChoiceTextsStandWhereTheCurrentWindowStands) {
+  WindowTextState* window = Main().GetWindowText(-1);
+  ASSERT_NE(window, nullptr);
+  WindowFields fields = window_fields::Read(*window);
+  fields.x = 40;
+  fields.y = 420;
+  window_fields::Write(fields, window);
+  Exec("<SltAdd 0,l,t>");
+  ASSERT_EQ(Exec("<SltRun>"), CGameMain::kStepChoice);
+  const WindowFields choice = window_fields::Read(*Main().GetChoiceText());
+  EXPECT_EQ(choice.x, 40);
+  EXPECT_EQ(choice.y, 420);
+}
+
+TEST_F(ChoiceCommandTest, ALoadedTimedChoiceShowsAsAppearedAndANewGameEmptiesEveryBlock) {
+  ZapBlock& zap = Main().GetZapBlock();
+  zap.active = 1;
+  zap.entries[2].pictureRow = 4;
+  zap.entries[2].shown = 1;
+  Main().RebuildZapDisplay();
+  const CGameMain::ZapDisplayState& d = Main().GetZapDisplay();
+  EXPECT_EQ(d.running, 1);
+  EXPECT_EQ(d.appear, 0);
+  EXPECT_EQ(d.hovered, -1);
+  EXPECT_EQ(d.rows[2], 4);
+  EXPECT_EQ(d.shown[2], 1);
+  for (int i = 0; i < ZapBlock::kEntries; ++i) EXPECT_EQ(d.slide[i], CGameMain::kZapSlideStart) << i;
+
+  Exec("<SltAdd 0,l,t>");
+  Exec("<SltRun>");
+  Exec("<SltMaskAdd 1,red,255,0,0>");
+  Exec("<SltMaskRun>");
+  Exec("<TarotAdd 6,card.bmp,3,lbl>");
+  Main().SetTarotResult(4);
+  Main().ResetChoices();
+  EXPECT_EQ(Main().IsChoiceActive(), 0);
+  EXPECT_EQ(Main().IsMaskChoiceActive(), 0);
+  EXPECT_EQ(Main().GetZapDisplay().running, 0);
+  EXPECT_EQ(Main().GetTarotResult(), 0);
+  const ChoiceBlock empty;
+  const Blocks now = Snapshot();
+  Main().GetChoiceBlock() = empty;
+  EXPECT_TRUE(Snapshot() == now) << "the choice block was left as new";
+  EXPECT_EQ(Main().CountActiveChoices(), 0);
+  EXPECT_STREQ(Main().GetMaskChoiceEntry(1)->label, "");
+  EXPECT_EQ(Main().GetTarotEntry(5)->value, 0);
 }
 
 }  // namespace

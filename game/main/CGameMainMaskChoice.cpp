@@ -103,7 +103,7 @@ int CGameMain::DrawMaskHover(CDirectDrawSurface* target, int x, int y) {
   const int hit = HitTestMaskChoice(x, y);
   if (hit < 0) return 0;
   CDirectDrawSurface& picture = m_maskHover[hit];
-  if (picture.GetWidth() == 0) return 0;
+  if (!HasPicture(&picture)) return 0;
   const MaskChoiceEntry& entry = m_mask.entries[hit];
   target->InnerAlphaBlt(entry.x, entry.y, picture.GetWidth(), picture.GetHeight(), &picture, 0, 0);
   return 1;

@@ -70,7 +70,7 @@ int CGameMain::DrawZap(CDirectDrawSurface* target) {
   if (!target) return 0;
   ZapDisplayState& d = m_zapDisplay;
   CDirectDrawSurface* parts = GetSurface(kZapPartsSurface);
-  const bool havePicture = parts && parts->GetWidth() > 0;
+  const bool havePicture = HasPicture(parts) != 0;
   if (havePicture && d.appear > 0) {
     if (d.appear < kAppearShown) {
       target->BitBltAlpha(kRestX, kBarY, kBarWidth, kBarHeight, parts, 0, kBarSourceY,
