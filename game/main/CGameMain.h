@@ -236,7 +236,7 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   };
 
   int IsChoiceActive() const { return m_choice.active; }
-  // Opens or closes the choice as it stands (the system-button bar's and the input tests').
+  // Opens or closes the choice over the entries as they stand.
   void SetChoiceActive(int flag) { m_choice.active = flag ? 1 : 0; }
   int IsMaskChoiceActive() const { return m_mask.active; }
   ChoiceBlock& GetChoiceBlock() { return m_choice; }
