@@ -181,7 +181,13 @@ TEST_F(ChoiceCommandTest, TarotRunOpensTheScreenAndTakesTheGameOutOfTheList) {
   EXPECT_EQ(m_app->App().GetTaskList().Contains(&Main()), 0);
   // A second run while it is open changes nothing.
   EXPECT_EQ(Main().OpenTarot(), 0);
+  // Its close hands the game back, listed again with the click that closed it forgotten.
+  ASSERT_EQ(Main().SetLeftClick(0), 1);
+  Main().GetTarotScreen().End();
+  EXPECT_EQ(m_app->App().GetTaskList().Contains(&Main()), 1);
+  EXPECT_EQ(Main().GetLeftClick(), CGameMain::kIdle);
   Main().GetTarotScreen().Terminate();
+  Main().EndGame();
 }
 
 TEST_F(ChoiceCommandTest, TheMaskChoiceHitsByColourSkipsClearedEntriesAndJumps) {
