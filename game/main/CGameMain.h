@@ -12,13 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "framework/image/CDIB.h"
+#include "framework/image/CDirectDrawSurface.h"
 #include "framework/task/CGameTask.h"
+#include "game/save/ChoiceRecords.h"
 #include "game/script/CScriptParser.h"
 #include "game/script/ScriptRecord.h"
 #include "game/sound/CSoundProcess.h"
 #include "scene/message/CDrawMessage.h"
 #include "scene/message/CMessageLayout.h"
 #include "scene/message/WindowTextState.h"
+#include "screens/tarot/CTarot.h"
+#include "screens/tarot/TarotEntry.h"
 
 class CDirectDrawSurface;
 class CGameApp;
@@ -122,8 +127,6 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   int SetAutoMode(int on);
   int StopAuto();
   int IsAutoMode() const { return m_auto; }
-  int IsChoiceActive() const { return m_choiceActive; }
-  void SetChoiceActive(int flag) { m_choiceActive = flag ? 1 : 0; }
   void SetQuickLoadPending(int flag) { m_quickLoadPending = flag; }
   int IsQuickLoadPending() const { return m_quickLoadPending; }
   void SetSelectLoadPending(int flag) { m_selectLoadPending = flag; }
@@ -206,14 +209,110 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   void SetWindowHidden(int flag);
   // ---- end of scene composition ----
 
-  // ---- Choices at run time (CGameMainChoice.cpp) ----
-  int IsMaskChoiceActive() const;
-  // The update's handling of an open choice (the windows shown) and of an open mask choice.
+  // ---- Choices at run time (CGameMainChoice.cpp, CGameMainMaskChoice.cpp, CGameMainZap.cpp,
+  //      CGameMainTarot.cpp; the script's commands in CGameMainCmdChoice.cpp) ----
+  static constexpr int kChoiceTextSurface = 10;  // 800 x 600, the texts of the open choice
+  static constexpr int kZapPartsSurface = 11;    // the timed choice's bar and buttons
+  static constexpr int kZapSlideStart = 20;       // a button's slide counter as it starts in
+  static constexpr int kChoiceButtonWidth = 480;
+  static constexpr int kChoiceButtonHeight = 43;
+  static constexpr int kChoiceTextSize = 23;
+  static constexpr int kTarotEntryCount = CTarot::kPlaceCount;
+  static constexpr int kTarotSpecialKind = 6;  // the story's special card, kept in the last entry
+  // The settings the choice opening reads.
+  static constexpr int kSettingCursorToChoice = 2;
+  static constexpr int kSettingSkipStopsAtChoice = 24;
+  // The timed choice as it shows: rebuilt from the block, never saved.
+  struct ZapDisplayState {
+    int hovered = -1;
+    int rows[ZapBlock::kEntries] = {-1, -1, -1};
+    int shown[ZapBlock::kEntries] = {};
+    int running = 0;
+    int appear = 0;  // 0 to 40; the buttons react from 20 on
+    int slide[ZapBlock::kEntries] = {};
+  };
+  struct MaskColour {
+    uint8_t red = 0, green = 0, blue = 0;
+  };
+
+  int IsChoiceActive() const { return m_choice.active; }
+  // Opens or closes the choice over the entries as they stand.
+  void SetChoiceActive(int flag) { m_choice.active = flag ? 1 : 0; }
+  int IsMaskChoiceActive() const { return m_mask.active; }
+  ChoiceBlock& GetChoiceBlock() { return m_choice; }
+  MaskChoiceBlock& GetMaskChoiceBlock() { return m_mask; }
+  ZapBlock& GetZapBlock() { return m_zap; }
+  ZapDisplayState& GetZapDisplay() { return m_zapDisplay; }
+  // The choice texts as the backlog and the save files keep them: one slot per entry.
+  WindowTextState* GetChoiceText() { return &m_choiceText; }
+  int GetTarotResult() const { return m_tarotResult; }
+  void SetTarotResult(int result) { m_tarotResult = result; }
+  // A new game: every block empty, nothing open.
+  void ResetChoices();
+
+  // The ordinary choice. Positions 0 to 3 top-left; (0, 0) outside.
+  static POINT GetChoiceSlotPos(int i);
+  int CountActiveChoices() const;
+  // The last position below the active count whose button holds the point (edges count), -1.
+  int HitTestChoiceAt(int x, int y) const;
+  int HitTestChoice() const;
+  // Where an entry's text starts so that it sits centred on x 400.
+  static int ChoiceTextX(const char* text);
+  // The characters of a choice text as they are drawn: each one's byte offset and x. A
+  // double-byte character takes a full cell and a single byte half of one, so mixed text
+  // stays whole and the centring holds. The number of characters, at most `max`.
+  static int ChoiceCharacters(const char* text, int* offsets, int* xs, int max);
+  int RenderChoiceTexts();
+  // 1 drawn, or the windows hidden; 0 no choice open.
+  int DrawChoices(CDirectDrawSurface* target);
+  // The arrow keys over the active entries, wrapping: 3 the previous, 4 the next. From no
+  // cursor 4 takes the first and 3 the last. The new cursor.
+  int MoveChoiceCursor(int key);
+  // What the update hands over: a mouse move (the cursor follows it) and an arrow key.
+  void NoteChoiceMouseMove() { m_choiceFollowMouse = 1; }
+  void NoteChoiceArrowKey(int code) { m_choiceArrowKey = code; }
+  // Skip resumes after the pick when it was on as the choice opened (the opening decides).
+  int IsChoiceResumeSkip() const { return m_choiceResumeSkip; }
+  // The script's opening: the texts drawn, the cursor under the mouse, the resume-skip flag.
+  // kStepChoice when it opened, kStepContinue with no active entry.
+  int OpenChoice();
+  // The update's handling of an open choice (the windows shown) and of an open mask choice;
+  // the caller decays the click states and ends the update.
   void ServeChoice();
   void ServeMaskChoice();
+
+  // The mask choice: regions of the hit picture told apart by colour.
+  int SetMaskPicture(const char* name);
+  int SetMaskEntryPicture(int i, const char* picture, int x, int y);
+  int SetMaskEntry(int i, const char* first, const char* second, int red, int green, int blue);
+  // Entry i, or -1 for all ten: picture released, fields zeroed.
+  int ClearMaskEntry(int i);
+  MaskChoiceEntry* GetMaskChoiceEntry(int i);
+  CDIB& GetMaskPicture() { return m_maskPicture; }
+  CDirectDrawSurface* GetMaskHoverPicture(int i);
+  // The pixel's colour; black outside the picture.
+  static MaskColour GetMaskColour(const CDIB& picture, int x, int y);
+  int HitTestMaskChoice(int x, int y) const;
+  // The last step of the scene: the hovered entry's picture. 1 when one was drawn.
+  int DrawMaskHover(CDirectDrawSurface* target, int x, int y);
+
+  // The timed choice.
   int UpdateZap();
-  int DrawChoices(CDirectDrawSurface* target);
   int DrawZap(CDirectDrawSurface* target);
+  // Where a button stands: x by its slide counter (768 at rest), y by its slot.
+  static int ZapButtonX(int slide);
+  static int ZapButtonY(int slot);
+  // A save loaded with an open timed choice shows it as already appeared.
+  void RebuildZapDisplay();
+
+  // Tarot entries and the tarot screen.
+  int SetTarotEntry(int kind, const char* first, const char* second, const char* picture, int value);
+  int ClearTarotEntry(int i);
+  TarotEntry* GetTarotEntry(int i);
+  int JumpTarot(int i);
+  // The tarot screen over the game, which leaves the task list until the screen closes.
+  int OpenTarot();
+  CTarot& GetTarotScreen() { return m_tarotScreen; }
   // ---- end of choices ----
 
   // ---- The backlog (CGameMainBacklog.cpp) ----
@@ -360,7 +459,6 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   int m_windowHidden = 0;
   int m_skip = 0;
   int m_auto = 0;
-  int m_choiceActive = 0;
   int m_quickLoadPending = 0;
   int m_selectLoadPending = 0;
   std::vector<std::string> m_requests;
@@ -396,4 +494,43 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   // About 2 MB: on the heap.
   std::unique_ptr<BacklogRing> m_backlog = std::make_unique<BacklogRing>();
   // ---- end of the backlog's state ----
+
+  // ---- The choices' state (CGameMainChoice.cpp and the files beside it) ----
+  int CommandSltAdd();
+  int CommandSltDel();
+  int CommandSltRun();
+  int CommandSltMaskHitSet();
+  int CommandSltMaskOverSet();
+  int CommandSltMaskDel();
+  int CommandSltMaskAdd();
+  int CommandSltMaskRun();
+  int CommandZapAdd();
+  int CommandZapDel();
+  int CommandZapRun();
+  int CommandZapEnd();
+  int CommandTarotAdd();
+  int CommandTarotDel();
+  int CommandTarotRun();
+  // The tarot screen's completion: the game back in the task list, the click forgotten.
+  void OnTarotClosed();
+  void DrawGamePicture(CDirectDrawSurface* target);
+  // 1 when the surface holds a picture: a released DirectDraw surface keeps its last size.
+  static int HasPicture(const CDirectDrawSurface* surface);
+  // The text into the zeroed field, cut on a character so that it ends inside the field.
+  static void CopyCut(char* field, size_t size, const char* text);
+
+  ChoiceBlock m_choice;
+  WindowTextState m_choiceText;
+  int m_choiceResumeSkip = 0;
+  int m_choiceFollowMouse = 0;
+  int m_choiceArrowKey = 0;
+  MaskChoiceBlock m_mask;
+  CDIB m_maskPicture;
+  CDirectDrawSurface m_maskHover[MaskChoiceBlock::kEntries];
+  ZapBlock m_zap;
+  ZapDisplayState m_zapDisplay;
+  TarotEntry m_tarot[kTarotEntryCount];
+  int m_tarotResult = 0;
+  CTarot m_tarotScreen;
+  // ---- end of the choices' state ----
 };
