@@ -405,3 +405,9 @@ RECIPES += ui.RECIPES
 from . import tarot  # noqa: E402  (kept in a block of its own at the end)
 
 RECIPES += tarot.RECIPES
+
+
+# ---- The scene objects' own pictures: the blinking eyes, the crow's wing beat, the wide sky ----
+from . import objects  # noqa: E402  (kept in a block of its own at the end)
+
+RECIPES += objects.RECIPES
