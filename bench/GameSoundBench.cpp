@@ -3,7 +3,11 @@
 // fading all the while, their fades run once a frame. Argument 1: 22 of them are Ogg Vorbis
 // streams as in the game (the two music channels and the twenty system channels), so the
 // decoding is measured too; argument 0: all 40 are static buffers, the mixing alone.
+// "core_percent" is the CPU time of the whole process (the mixing and fades on this thread,
+// the decoding on the timer thread) per second of sound, in percent of one core: on a shared
+// machine it stays put where the real time also counts the waits for a busy processor.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <memory>
 #include <vector>
@@ -15,6 +19,12 @@
 #include "platform/base/TestMode.h"
 
 namespace {
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void BM_Mix40GameChannels(benchmark::State& state) {
   std::vector<BYTE> ogg = sound_test::ReadBytes(sound_test::Ogg(4));
@@ -47,6 +57,7 @@ void BM_Mix40GameChannels(benchmark::State& state) {
         channels.push_back(std::move(c));
       }
       int round = 0;
+      const double cpuBefore = ProcessCpuSeconds();
       for (auto _ : state) {
         // Half the channels start a long fade each round, so that fades are always running.
         for (int i = round % 2; i < 40; i += 2) channels[i]->FadeIn(60000, 0);
@@ -57,8 +68,10 @@ void BM_Mix40GameChannels(benchmark::State& state) {
         benchmark::DoNotOptimize(platform::test::TakeAudioOutput());
         ++round;
       }
-      state.counters["realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) * 0.99,
-                                                      benchmark::Counter::kIsRate);
+      const double cpu = ProcessCpuSeconds() - cpuBefore;
+      const double sound = static_cast<double>(state.iterations()) * 0.99;
+      state.counters["realtime"] = benchmark::Counter(sound, benchmark::Counter::kIsRate);
+      state.counters["core_percent"] = sound > 0 ? 100.0 * cpu / sound : 0.0;
       app.GetTaskList().RemoveAll();
     }
     SetApp(nullptr);

@@ -10,7 +10,8 @@ the same bytes on every machine with the same Debian packages.
 - text/<archive>/: scripts and tables as UTF-8 text; they are stored as CP932 with CR LF
   line ends. In text/sys/ a source "NAME.lib.txt" becomes the layout table "NAME.lib",
   scrambled with the layout key (libscramble).
-- art/: the picture recipes (Pillow), sound/: the sound recipes (sox, espeak-ng, oggenc),
+- art/: the picture recipes (Pillow) and, in art/objects.py, the binary data files of the
+  scene objects; sound/: the sound recipes (sox, espeak-ng, oggenc),
   movie/: the opening movie (ffmpeg).
 """
 
@@ -86,6 +87,13 @@ def stage_pictures(stage, workers):
             (stage / archive / name).write_bytes(data)
 
 
+def stage_files(stage):
+    """The data files that are neither text nor painted pictures (art/objects.py)."""
+    from .art import objects
+    for archive, name, make in objects.FILES:
+        (stage / archive / name).write_bytes(make())
+
+
 def stage_sounds(stage, scratch, workers):
     from .sound import sounds
     work = scratch / "sound"
@@ -136,6 +144,7 @@ def main():
 
     stage_texts(stage, args.libscramble)
     stage_pictures(stage, args.jobs)
+    stage_files(stage)
     stage_sounds(stage, scratch, args.jobs)
     from .movie import movie
     movie.make(movie_stage, scratch)

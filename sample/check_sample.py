@@ -13,7 +13,8 @@ with arctool, which reads them with the game's own archive reader; the layout ta
   it, every label, short name, icon and variable the script uses exists, and every
   command of the script is one the program knows;
 - the pictures are BMPs in a form the picture reader takes (or PNGs), of the sizes the
-  screens draw them at.
+  screens draw them at;
+- every sprite animation definition (.ani) is whole and shows only parts of its sheet.
 It ends with a line "N passed, N failed" and fails when a check failed.
 """
 
@@ -382,6 +383,24 @@ class Sample:
 
     # ---- The script ----
 
+    def check_animations(self):
+        """Every sprite animation definition of the data archive: 1392 bytes, its sheet in a
+        picture archive, and each frame it shows inside the sheet."""
+        for path in sorted(self.folders["dat.arc"].glob("*.ani")):
+            data = path.read_bytes()
+            if not self.report.check(len(data) == 1392, f"{path.name} is 1392 bytes, not {len(data)}"):
+                continue
+            sheet = data[1129:1389].split(b"\0")[0].decode("cp932")
+            found = self.picture(sheet)
+            if not self.report.check(found is not None, f"{path.name}: its sheet {sheet} is in a picture archive"):
+                continue
+            width, height, _ = picture_size(found)
+            for k in range(40):
+                x, y, w, h = struct.unpack_from("<iiii", data, k * 28)
+                if w > 0:
+                    self.report.check(x >= 0 and y >= 0 and x + w <= width and y + h <= height,
+                                      f"{path.name}: frame {k} ({x}, {y}, {w}, {h}) inside {sheet} ({width} x {height})")
+
     def check_script(self, name):
         lines = self.text("msg.arc", name)
         text = "\r\n".join(lines) + "\r\n"
@@ -466,6 +485,7 @@ def main():
         sample.check_title_table(table)
     sample.check_backlog_table()
     sample.check_data_tables()
+    sample.check_animations()
     sample.check_script("main.txt")
     print(f"{report.passed} passed, {report.failed} failed")
     sys.exit(1 if report.failed else 0)

@@ -1,10 +1,15 @@
 #include "framework/sound/COggVorbis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "framework/sound/CSectionLock.h"
 #include "framework/util/CLogFile.h"
@@ -14,6 +19,42 @@ namespace {
 
 // Holes in a row that a read skips before it takes the data as ended.
 constexpr int kHolesInARow = 8;
+
+// One decoded sample as 16-bit PCM: scaled by 32768, rounded to the nearest integer (ties to
+// even) and held at the 16-bit limits; a value too large for an int (or not a number) comes
+// out as -32768, as the conversion of the processor does it.
+inline int16_t ToSample(float value) {
+  float scaled = value * 32768.f;
+  if (!(scaled >= -2147483648.f && scaled < 2147483648.f)) return -32768;
+  long rounded = std::lrint(scaled);
+  return static_cast<int16_t>(rounded > 32767 ? 32767 : rounded < -32768 ? -32768 : rounded);
+}
+
+inline void StoreSample(BYTE* out, int16_t v) {
+  out[0] = static_cast<BYTE>(static_cast<uint16_t>(v));
+  out[1] = static_cast<BYTE>(static_cast<uint16_t>(v) >> 8);
+}
+
+// `frames` frames of the decoder's channel arrays as interleaved little-endian 16-bit PCM.
+void ToPcm16(float* const* pcm, int channels, long frames, BYTE* out) {
+  long j = 0;
+#if defined(__SSE2__)
+  if (channels == 2) {
+    // Four frames at a time: the conversion rounds to nearest even, and the signed pack
+    // holds the values at the 16-bit limits (the out-of-range marker -2^31 becomes -32768).
+    const __m128 scale = _mm_set1_ps(32768.f);
+    for (; j + 4 <= frames; j += 4) {
+      __m128i l = _mm_cvtps_epi32(_mm_mul_ps(_mm_loadu_ps(pcm[0] + j), scale));
+      __m128i r = _mm_cvtps_epi32(_mm_mul_ps(_mm_loadu_ps(pcm[1] + j), scale));
+      __m128i packed = _mm_packs_epi32(_mm_unpacklo_epi32(l, r), _mm_unpackhi_epi32(l, r));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j * 4), packed);
+    }
+  }
+#endif
+  for (; j < frames; ++j) {
+    for (int c = 0; c < channels; ++c) StoreSample(out + (j * channels + c) * 2, ToSample(pcm[c][j]));
+  }
+}
 
 }  // namespace
 
@@ -134,29 +175,41 @@ int COggVorbis::Read(BYTE* destination, DWORD size, int loop) {
   std::memcpy(destination, m_carry, m_carryCount);
   DWORD filled = m_carryCount;
   m_carryCount = 0;
-  char scratch[kCarrySize];
   int holes = 0;
   // A second end met with no sample since the first (a sound without samples, or a loop start
   // at or past its end) is the end of the data, or the seek would repeat for ever.
   bool endWithoutSamples = false;
+  const int channels = m_format.nChannels;
+  const DWORD frameBytes = 2 * static_cast<DWORD>(channels);
   while (filled < size) {
+    const DWORD wanted = size - filled;
+    // One decoding step gives at most kCarrySize bytes, as much as fits in the carry.
+    const DWORD frames = kCarrySize / frameBytes;
+    float** pcm = nullptr;
     int section = 0;
-    long n = ov_read(&m_file, scratch, static_cast<int>(kCarrySize), 0, 2, 1, &section);
+    long n = ov_read_float(&m_file, &pcm, static_cast<int>(frames), &section);
     if (n == OV_HOLE && ++holes < kHolesInARow) continue;
+    // The buffer plays the layout of the first link: a later link of another channel count
+    // (a chained file) cannot be played in it and ends the sound like damaged data.
+    vorbis_info* info = n > 0 ? ov_info(&m_file, -1) : nullptr;
+    if (n > 0 && (!info || info->channels != channels)) n = OV_EBADLINK;
     if (n > 0) {
       holes = 0;
       endWithoutSamples = false;
-      DWORD got = static_cast<DWORD>(n);
-      DWORD wanted = size - filled;
-      if (got >= wanted) {
-        std::memcpy(destination + filled, scratch, wanted);
-        m_carryCount = got - wanted;
-        std::memcpy(m_carry, scratch + wanted, m_carryCount);
-        return 1;
+      DWORD got = static_cast<DWORD>(n) * frameBytes;
+      // A step that fits is converted straight into the destination; only the step that
+      // overfills it goes through a scratch copy, its rest kept in the carry.
+      if (got <= wanted) {
+        ToPcm16(pcm, channels, n, destination + filled);
+        filled += got;
+        continue;
       }
-      std::memcpy(destination + filled, scratch, got);
-      filled += got;
-      continue;
+      BYTE scratch[kCarrySize];
+      ToPcm16(pcm, channels, n, scratch);
+      std::memcpy(destination + filled, scratch, wanted);
+      m_carryCount = got - wanted;
+      std::memcpy(m_carry, scratch + wanted, m_carryCount);
+      return 1;
     }
     // The end of the data, or damaged data taken as its end.
     holes = 0;
@@ -195,15 +248,18 @@ int COggVorbis::Restart(DWORD milliseconds) {
   m_image = image;
   m_imageSize = imageSize;
   uint64_t skip = static_cast<uint64_t>(milliseconds) * m_format.nSamplesPerSec / 1000 * m_format.nBlockAlign;
-  char scratch[kCarrySize];
+  // Decoded and dropped, without the conversion to PCM.
+  const uint64_t frameBytes = m_format.nBlockAlign ? m_format.nBlockAlign : 1;
   int holes = 0;
-  while (skip > 0) {
+  while (skip >= frameBytes) {
+    float** pcm = nullptr;
     int section = 0;
-    long n = ov_read(&m_file, scratch, static_cast<int>(std::min<uint64_t>(skip, kCarrySize)), 0, 2, 1, &section);
+    long n = ov_read_float(&m_file, &pcm, static_cast<int>(std::min<uint64_t>(skip / frameBytes, kCarrySize)),
+                           &section);
     if (n == OV_HOLE && ++holes < kHolesInARow) continue;
     if (n <= 0) break;
     holes = 0;
-    skip -= static_cast<uint64_t>(n);
+    skip -= std::min<uint64_t>(skip, static_cast<uint64_t>(n) * frameBytes);
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -86,6 +87,98 @@ TEST(COggVorbisTest, DecodesLikeAnIndependentVorbisDecoder) {
   ASSERT_EQ(ours.size(), theirs.size());
   // Two floating-point decoders of one stream: a few steps of the last bit apart at most.
   EXPECT_LE(sound_test::MaxDifference(ours.data(), theirs.data(), ours.size()), 4);
+}
+
+// The library's own reader over a memory image: every sample converted by vorbisfile itself.
+struct Image {
+  const std::vector<BYTE>* bytes;
+  size_t position = 0;
+};
+
+std::vector<BYTE> LibraryPcm(const std::vector<BYTE>& file) {
+  Image image{&file};
+  ov_callbacks callbacks{
+      [](void* out, size_t size, size_t count, void* source) -> size_t {
+        auto* i = static_cast<Image*>(source);
+        size_t n = std::min(count, (i->bytes->size() - i->position) / size);
+        std::memcpy(out, i->bytes->data() + i->position, n * size);
+        i->position += n * size;
+        return n;
+      },
+      [](void* source, ogg_int64_t offset, int origin) -> int {
+        auto* i = static_cast<Image*>(source);
+        ogg_int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? static_cast<ogg_int64_t>(i->position)
+                                                                       : static_cast<ogg_int64_t>(i->bytes->size());
+        if (base + offset < 0 || base + offset > static_cast<ogg_int64_t>(i->bytes->size())) return -1;
+        i->position = static_cast<size_t>(base + offset);
+        return 0;
+      },
+      nullptr, [](void* source) -> long { return static_cast<long>(static_cast<Image*>(source)->position); }};
+  OggVorbis_File vf;
+  if (ov_open_callbacks(&image, &vf, nullptr, 0, callbacks) < 0) return {};
+  std::vector<BYTE> pcm;
+  char chunk[4096];
+  int section = 0;
+  for (long n; (n = ov_read(&vf, chunk, sizeof(chunk), 0, 2, 1, &section)) > 0;) pcm.insert(pcm.end(), chunk, chunk + n);
+  ov_clear(&vf);
+  return pcm;
+}
+
+// Tones louder than full scale, so that decoded samples pass the 16-bit limits and must be
+// held there, in stereo and in mono.
+std::vector<BYTE> LoudOgg(int channels) {
+  std::string c = std::to_string(channels);
+  std::filesystem::path wav = sound_test::Make("loud" + c + ".wav", "sox -D -n -r 44100 -c " + c +
+                                                                       " -b 16 {out} synth 2 square 440 square 660 gain -1");
+  if (wav.empty()) return {};
+  std::filesystem::path ogg = sound_test::Make("loud" + c + ".ogg", "oggenc -Q -q 2 -o {out} " + sound_test::Quoted(wav));
+  return ogg.empty() ? std::vector<BYTE>{} : ReadBytes(ogg);
+}
+
+TEST(COggVorbisTest, DecodesByteForByteAsTheLibrarysOwnConversionInRequestsOfAnySize) {
+  for (int channels : {2, 1}) {
+    std::vector<BYTE> file = LoudOgg(channels);
+    NEED(file);
+    std::vector<BYTE> reference = LibraryPcm(file);
+    ASSERT_FALSE(reference.empty());
+    // The signal does reach the limits.
+    std::vector<int16_t> samples = sound_test::ToSamples(reference.data(), reference.size());
+    ASSERT_GT(std::count(samples.begin(), samples.end(), int16_t{32767}), 10);
+    ASSERT_GT(std::count(samples.begin(), samples.end(), int16_t{-32768}), 10);
+    for (DWORD request : {1u, 3u, 4u, 1000u, 4095u, 4096u, 4097u, 65536u, 0u}) {
+      COggVorbis ogg;
+      ASSERT_EQ(ogg.Open(file.data(), static_cast<DWORD>(file.size())), 0);
+      ASSERT_EQ(ogg.GetPcmSize(), reference.size());
+      const DWORD step = request ? request : static_cast<DWORD>(reference.size());
+      std::vector<BYTE> got;
+      std::vector<BYTE> part(step);
+      while (got.size() < reference.size()) {
+        ogg.Read(part.data(), step, 0);
+        got.insert(got.end(), part.begin(), part.end());
+      }
+      got.resize(reference.size());
+      EXPECT_TRUE(got == reference) << channels << " channels, requests of " << step << " bytes";
+    }
+  }
+}
+
+// A chained file whose second link has another channel count: the buffer was made for the
+// first link's layout, so the sound ends where the second link begins instead of pouring mono
+// samples into a stereo buffer.
+TEST(COggVorbisTest, AChainedLinkOfAnotherChannelCountEndsTheSound) {
+  std::vector<BYTE> stereo = LoudOgg(2), mono = LoudOgg(1);
+  NEED(stereo);
+  NEED(mono);
+  std::vector<BYTE> chained(stereo);
+  chained.insert(chained.end(), mono.begin(), mono.end());
+  std::vector<BYTE> first = LibraryPcm(stereo);
+  COggVorbis ogg;
+  ASSERT_EQ(ogg.Open(chained.data(), static_cast<DWORD>(chained.size())), 0);
+  ASSERT_EQ(ogg.GetFormat()->nChannels, 2);
+  std::vector<BYTE> pcm(first.size() + 20000, 0xAB);
+  EXPECT_EQ(ogg.Read(pcm.data(), static_cast<DWORD>(pcm.size()), 0), 99);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), pcm.begin()));
+  EXPECT_TRUE(std::all_of(pcm.begin() + static_cast<ptrdiff_t>(first.size()), pcm.end(), [](BYTE b) { return b == 0; }));
 }
 
 TEST(COggVorbisTest, ASmallRequestIsServedFromTheCarryAndTheNextContinuesAfterIt) {

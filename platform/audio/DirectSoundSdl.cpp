@@ -23,6 +23,8 @@
 namespace {
 
 constexpr DWORD kOutputRate = platform::internal::kMixerRate;
+// A buffer at the output rate steps one source frame per output frame (32.32 fixed point).
+constexpr uint64_t kUnitStep = uint64_t{1} << 32;
 constexpr size_t kChunkFrames = 1024;
 // Ten minutes of test-mode output at most.
 constexpr size_t kCaptureLimit = static_cast<size_t>(kOutputRate) * 2 * 600;
@@ -235,6 +237,10 @@ class SoundBuffer : public IDirectSoundBuffer {
       Advance(frames);
       return;
     }
+    if (m_step == kUnitStep && static_cast<uint32_t>(m_position) == 0 && m_format.wBitsPerSample == 16) {
+      MixAtOutputRate(mix, frames);
+      return;
+    }
     const uint64_t end = static_cast<uint64_t>(m_frames) << 32;
     for (size_t i = 0; i < frames; ++i) {
       uint32_t index = static_cast<uint32_t>(m_position >> 32);
@@ -284,6 +290,38 @@ class SoundBuffer : public IDirectSoundBuffer {
     } else {
       m_playing = false;
       m_position = 0;
+    }
+  }
+
+  // The common case of MixInto: 16-bit frames at the output rate, so that every output frame
+  // is one source frame with nothing to interpolate. The same sums as the general loop, in
+  // runs up to the buffer's end.
+  void MixAtOutputRate(float* mix, size_t frames) {
+    const uint64_t end = static_cast<uint64_t>(m_frames) << 32;
+    const bool stereo = m_format.nChannels == 2;
+    size_t i = 0;
+    while (i < frames) {
+      const uint32_t index = static_cast<uint32_t>(m_position >> 32);
+      const size_t run = std::min<size_t>(frames - i, m_frames - index);
+      const BYTE* p = m_data.get() + static_cast<size_t>(index) * m_format.nBlockAlign;
+      float* out = mix + 2 * i;
+      for (size_t k = 0; k < run; ++k) {
+        const BYTE* f = p + k * m_format.nBlockAlign;
+        const float left = static_cast<int16_t>(f[0] | (f[1] << 8));
+        const float right = stereo ? static_cast<int16_t>(f[2] | (f[3] << 8)) : left;
+        out[2 * k] += left * m_gainLeft;
+        out[2 * k + 1] += right * m_gainRight;
+      }
+      i += run;
+      m_position += static_cast<uint64_t>(run) << 32;
+      if (m_position >= end) {
+        if (!m_looping) {
+          m_playing = false;
+          m_position = 0;
+          return;
+        }
+        m_position -= end;
+      }
     }
   }
 

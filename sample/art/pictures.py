@@ -411,3 +411,8 @@ RECIPES += tarot.RECIPES
 from . import backlog  # noqa: E402  (kept in a block of its own at the end)
 
 RECIPES += backlog.RECIPES
+
+# ---- The scene objects' own pictures: the blinking eyes, the crow's wing beat, the wide sky ----
+from . import objects  # noqa: E402  (kept in a block of its own at the end)
+
+RECIPES += objects.RECIPES
