@@ -1,15 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "framework/display/CDraw.h"
 #include "game/main/CGameMain.h"
+#include "game/main/WindowFields.h"
+#include "game/testing/RgbPng.h"
 #include "game/testing/SceneTestApp.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/window/WindowSystem.h"
+#include "scene/text/CFontDIB.h"
+#include "scene/text/CTextRenderer.h"
 #include "platform/base/Cp932.h"
 
 namespace {
+
+std::string Sj(const char* text) { return text; }
 
 using scene_test::Pixel;
 using scene_test::SceneApp;
@@ -340,6 +354,251 @@ TEST_P(SceneTest, FinishingEveryMoverPutsTheEndsInPlaceAndComposesTheCache) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SceneTest, ::testing::Values(8888, 565),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Format" + std::to_string(info.param); });
+
+
+// ---- Golden frames ----
+// Moments of a small scene drawn by the program's own display in a window (window mode 0,
+// which presents only the dirty rectangle), compared pixel by pixel with the references in
+// testdata/. CORVINWICK_REGENERATE_GOLDEN=1 rewrites the references instead (see README.md);
+// look at each one before committing it. In every frame the window must show exactly what
+// the back buffer holds, so nothing drawn is left unpresented.
+
+namespace golden {
+
+using picture_test::Rgb;
+
+// The application with the test's body as its frame loop: the window and the display exist
+// while it runs.
+class BodyApp : public CGameApp {
+ public:
+  int MainLoop() override {
+    if (body) body(*this);
+    return 0;
+  }
+  std::function<void(BodyApp&)> body;
+};
+
+// A soft-edged figure: a head over a rounded body, in one colour.
+uint8_t FigureAlpha(int x, int y) {
+  const auto cover = [](double d) { return d <= 0 ? 255 : (d >= 2 ? 0 : static_cast<int>(255 * (1 - d / 2))); };
+  const double head = std::hypot(x - 100.0, y - 80.0) - 55;
+  const double bodyX = std::max(std::abs(x - 100.0) - 60, 0.0);
+  const double bodyY = std::max(150.0 - y, 0.0);
+  const double body = y >= 150 ? std::hypot(bodyX, bodyY) - 25 : 1e9;
+  return static_cast<uint8_t>(std::max(cover(head), cover(body)));
+}
+
+scene_test::Members Pictures() {
+  return {
+      {"sky.png", picture_test::PngRgba(
+                      800, 600,
+                      [](int, int y) {
+                        return Rgb{static_cast<uint8_t>(40 + y / 6), static_cast<uint8_t>(60 + y / 5),
+                                   static_cast<uint8_t>(160 + y / 10)};
+                      },
+                      [](int, int) { return uint8_t{255}; })},
+      {"ren.png", picture_test::PngRgba(200, 400, [](int, int) { return Rgb{230, 180, 160}; }, FigureAlpha)},
+      {"mio.png", picture_test::PngRgba(200, 400, [](int, int) { return Rgb{160, 200, 240}; }, FigureAlpha)},
+      {"adv_win.bmp", picture_test::Bmp24(800, 150, [](int, int) { return Rgb{20, 20, 70}; },
+                                          [](int, int y) { return static_cast<uint8_t>(y < 4 ? 120 : 255); })},
+  };
+}
+
+bool IpaFontsInstalled() {
+  bool found = false;
+  EnumFontFamiliesA(
+      nullptr, nullptr,
+      [](const LOGFONTA* lf, const TEXTMETRICA*, DWORD, LPARAM data) -> int {
+        if (std::string(lf->lfFaceName) == u8"ＭＳ ゴシック"_sj) *reinterpret_cast<bool*>(data) = true;
+        return 1;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// r, g, b of the back buffer's game area; 565 widened by repeating the top bits.
+std::vector<uint8_t> BackPixels(CDirectDrawSurface& back) {
+  std::vector<uint8_t> out;
+  out.reserve(800 * 600 * 3);
+  const bool wide = back.GetPixelFormat() != 565;
+  const BYTE* base = back.Lock();
+  for (int y = 0; y < 600; ++y) {
+    const BYTE* row = base + static_cast<ptrdiff_t>(y) * back.GetPitch();
+    for (int x = 0; x < 800; ++x) {
+      if (wide) {
+        out.insert(out.end(), {row[4 * x + 2], row[4 * x + 1], row[4 * x]});
+      } else {
+        const uint32_t v = static_cast<uint32_t>(row[2 * x]) | static_cast<uint32_t>(row[2 * x + 1]) << 8;
+        const uint32_t r = v >> 11 & 31, g = v >> 5 & 63, b = v & 31;
+        out.insert(out.end(), {static_cast<uint8_t>(r << 3 | r >> 2), static_cast<uint8_t>(g << 2 | g >> 4),
+                               static_cast<uint8_t>(b << 3 | b >> 2)});
+      }
+    }
+  }
+  back.Unlock();
+  return out;
+}
+
+// What the window shows, r, g, b, kept from every present's whole picture.
+struct Shown {
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(800 * 600 * 3, 0);
+  int presents = 0;
+  void Take(const platform::test::PresentedFrame& f) {
+    ++presents;
+    for (int y = 0; y < std::min(600, f.height); ++y) {
+      const BYTE* row = f.pixels + static_cast<ptrdiff_t>(y) * f.pitch;
+      for (int x = 0; x < std::min(800, f.width); ++x) {
+        uint8_t* p = &pixels[(static_cast<size_t>(y) * 800 + x) * 3];
+        p[0] = row[4 * x + 2];
+        p[1] = row[4 * x + 1];
+        p[2] = row[4 * x];
+      }
+    }
+  }
+};
+
+// The first pixel where the window's picture is not the back buffer's, or "" when none is.
+std::string PresentedDiffers(const Shown& shown, const std::vector<uint8_t>& back, int format) {
+  for (size_t i = 0; i < back.size(); i += 3) {
+    const uint8_t* got = &shown.pixels[i];
+    const uint8_t* want = &back[i];
+    const bool same = format == 565
+                          ? (got[0] >> 3 == want[0] >> 3 && got[1] >> 2 == want[1] >> 2 && got[2] >> 3 == want[2] >> 3)
+                          : (got[0] == want[0] && got[1] == want[1] && got[2] == want[2]);
+    if (!same) return "(" + std::to_string(i / 3 % 800) + ", " + std::to_string(i / 3 / 800) + ")";
+  }
+  return "";
+}
+
+}  // namespace golden
+
+class SceneGoldenTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(SceneGoldenTest, MomentsOfASceneMatchTheReferencesAndAreAllPresented) {
+  if (!golden::IpaFontsInstalled()) GTEST_SKIP() << "the IPA fonts are not installed";
+  const int format = GetParam();
+  platform::test::Session session(1000);
+  platform::WindowSystem::Instance().Reset();
+  platform::test::ResetDisplay();
+  ASSERT_TRUE(platform::test::SetDisplayPixelFormat(format));
+  CQBLApp::InitAppInfo(nullptr, nullptr, nullptr, 0, 103, 1, 2);
+  GameArchiveFixture folder;
+  ASSERT_TRUE(folder.WriteArchive("bg.arc", golden::Pictures()));
+  folder.CompleteArchives();
+
+  struct Moment {
+    const char* name;
+    int frame;  // the frame after which it is taken
+  };
+  const Moment moments[] = {{"fading-line", 8}, {"letterbox", 34}};
+  bool ran = false;
+  golden::Shown shown;
+  platform::test::SetPresentHandler([&shown](const platform::test::PresentedFrame& f) { shown.Take(f); });
+  golden::BodyApp app;
+  app.body = [&](golden::BodyApp& a) {
+    ran = true;
+    ASSERT_TRUE(GameArchiveFixture::OpenAll(a));
+    CDraw& draw = a.GetDraw();
+    draw.SetFps(0);
+    CGameMain& main = a.GetGameMain();
+    CTextRenderer styled;
+    ASSERT_EQ(styled.Init(nullptr), 1);
+    CFontDIB edged;
+    ASSERT_EQ(edged.Create(), 1);
+    CMessageLayout& layout = main.GetMessageLayout();
+    layout.SetRenderers(&styled, &edged);
+    ASSERT_EQ(main.CreateSceneSurfaces(), 1);
+    ASSERT_EQ(main.CreateImageObjects(3), 1);
+    const std::string left = u8"左"_sj, right = u8"右"_sj;
+    const char* names[] = {"sky.png", "ren.png", "mio.png"};
+    for (int i = 0; i < 3; ++i) {
+      ImageObjectRecord* record = main.GetImageObject(i);
+      CObjectManager::LoadImage(record, names[i]);
+      CObjectManager::SetVisible(record, 1);
+    }
+    main.PlaceObject(1, left.c_str());
+    main.PlaceObject(2, right.c_str());
+    // The second character fades in over 20 frames.
+    ImageObjectRecord* mio = main.GetImageObject(2);
+    mio->alphaMover = MoverRecord{0, 0, 255, 0};
+    mio->alphaMover.stepCount = 20;
+    mio->alphaMover.active = 1;
+    main.SetSceneAnimating(1);
+
+    main.ResetWindowStyles();
+    WindowTextState* text = main.GetWindowText(0);
+    WindowFields fields = window_fields::Read(*text);
+    fields.x = 0;
+    fields.y = 450;
+    fields.style.frameOff = 0;
+    fields.style.originX = 40;
+    fields.style.originY = 36;
+    fields.style.red = fields.style.green = fields.style.blue = 255;
+    window_fields::Write(fields, text);
+    main.SetCurrentWindow(0);
+    main.ApplyWindowStyle(0);
+    layout.SetFontName(u8"ＭＳ ゴシック"_sj);
+    const std::string line = u8"灯りがひとつずつ点いていく。"_sj;
+    layout.AddString(text, line.data(), line.size());
+    std::strcpy(text->speaker, "Ren");
+    main.DrawNamePlate(Sj(u8"【Ren】"_sj).c_str());
+    layout.RenderAtOrigin(text, &main.GetWindowSurface(0)->text, 0, 1);
+    main.SetSetting(CGameMain::kSettingTextSpeed, 8);
+
+    CDirectDrawSurface* back = draw.GetBackBuffer();
+    size_t next = 0;
+    for (int frame = 1; frame <= moments[1].frame; ++frame) {
+      if (frame == moments[0].frame + 1) {
+        main.SetLetterbox(1, 0);
+        main.SetSceneAnimating(1);
+      }
+      main.DrawScene(back, 1, 1);
+      main.DrawEyes(back);
+      main.DrawZoomObjects(back);
+      main.DrawWindows(back);
+      draw.Flip();
+      const std::vector<uint8_t> pixels = golden::BackPixels(*back);
+      const std::string differs = golden::PresentedDiffers(shown, pixels, format);
+      EXPECT_EQ(differs, "") << "frame " << frame << ": the window does not show the back buffer";
+      if (next >= std::size(moments) || frame != moments[next].frame) continue;
+      const Moment& m = moments[next++];
+      const std::string path = std::string(CORVINWICK_SOURCE_DIR) + "/game/main/testdata/scene-" + m.name + "-" +
+                               std::to_string(format) + ".png";
+      const char* regenerate = std::getenv("CORVINWICK_REGENERATE_GOLDEN");
+      if (regenerate != nullptr && std::string(regenerate) == "1") {
+        EXPECT_TRUE(rgb_png::Write(path, 800, 600, pixels)) << path;
+        continue;
+      }
+      int w = 0, h = 0;
+      std::vector<uint8_t> want;
+      ASSERT_TRUE(rgb_png::Read(path, &w, &h, &want)) << "cannot read " << path;
+      ASSERT_EQ(w, 800);
+      ASSERT_EQ(h, 600);
+      for (size_t i = 0; i < pixels.size(); i += 3) {
+        if (pixels[i] != want[i] || pixels[i + 1] != want[i + 1] || pixels[i + 2] != want[i + 2]) {
+          const size_t k = i / 3;
+          ADD_FAILURE() << m.name << ": pixel (" << k % 800 << ", " << k / 800 << ") differs from " << path;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(main.GetLetterboxLevel(), CGameMain::kLetterboxFull);
+    EXPECT_GT(shown.presents, 0);
+    layout.SetRenderers(nullptr, nullptr);
+    main.DestroyImageObjects();
+    main.ReleaseSceneSurfaces();
+  };
+  app.CQBLApp::Run(800, 600, DDSCAPS_SYSTEMMEMORY, 0, 0, 1, 1280, 768);
+  platform::test::SetPresentHandler(nullptr);
+  UnregisterClassA(CQBLApp::GetClassName(), nullptr);
+  SetApp(nullptr);
+  platform::WindowSystem::Instance().Reset();
+  platform::test::ResetDisplay();
+  EXPECT_TRUE(ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SceneGoldenTest, ::testing::Values(8888, 565),
                          [](const ::testing::TestParamInfo<int>& info) { return "Format" + std::to_string(info.param); });
 
 }  // namespace
