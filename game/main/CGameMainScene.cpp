@@ -133,7 +133,6 @@ int CGameMain::DrawObjects(CDirectDrawSurface* target) {
     drawn += CObjectManager::Draw(GetImageObject(GetDrawOrder(k)), target) ? 1 : 0;
     if (k == 0) DrawLetterbox(target);
   }
-  if (m_imageCount == 0) DrawLetterbox(target);
   if (drawn == 0 && !m_movieWait) target->Clear(0, 0, 0);
   MarkWhole(target);
   return 1;

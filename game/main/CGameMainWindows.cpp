@@ -3,6 +3,7 @@
 // reveal, the speaker's name plate and the face picture; and the screens' ways of drawing
 // the whole game underneath them.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 

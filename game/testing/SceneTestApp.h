@@ -5,8 +5,6 @@
 // repeating the top bits).
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
