@@ -8,6 +8,8 @@
 // save screen, a quick save, ...) are still only noted by name (TakeRequests).
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "framework/image/CDIB.h"
 #include "framework/image/CDirectDrawSurface.h"
 #include "framework/task/CGameTask.h"
+#include "game/app/CGameObjectLoader.h"
+#include "game/data/CHighlightList.h"
 #include "game/save/ChoiceRecords.h"
 #include "game/script/CScriptParser.h"
 #include "game/script/ScriptRecord.h"
@@ -22,11 +26,19 @@
 #include "scene/message/CDrawMessage.h"
 #include "scene/message/CMessageLayout.h"
 #include "scene/message/WindowTextState.h"
+#include "scene/object/CAnimation.h"
+#include "scene/object/CObjectManager.h"
+#include "scene/object/CSurfaceBank.h"
+#include "scene/object/ImageObjectRecord.h"
+#include "scene/object/ObjectServices.h"
+#include "scene/object/ZoomObjectRecord.h"
 #include "screens/tarot/CTarot.h"
 #include "screens/tarot/TarotEntry.h"
 
 class CDirectDrawSurface;
+class CEasyWeather;
 class CGameApp;
+class CMovieDxShow;
 
 class CGameMain : public CGameTask, public CDrawMessage::Layers {
  public:
@@ -201,12 +213,115 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
 
   // ---- Scene composition and the message windows (CGameMainScene.cpp, CGameMainObjects.cpp,
   //      CGameMainWindows.cpp) ----
+  static constexpr int kSceneWidth = 800;
+  static constexpr int kSceneHeight = 600;
+  static constexpr int kMovieSurface = 2;
+  static constexpr int kNamePlateSurface = 4;
+  static constexpr int kFaceSurface = 5;
+  static constexpr int kNamePlateWidth = 256;
+  static constexpr int kNamePlateHeight = 36;
+  static constexpr int kSettingFaceShown = 20;    // the face picture beside the windows
+  static constexpr int kSettingTextColour = 32;   // bytes r, g, b: the window styles' default
+  // The letterbox level runs 0 to 255 by 10 a drawn frame; the bars are 60 and 152 pixels at
+  // the full level.
+  static constexpr int kLetterboxFull = 255;
+  static constexpr int kLetterboxStep = 10;
+  static constexpr int kLetterboxTop = 60;
+  static constexpr int kLetterboxBottom = 152;
+  static constexpr int kWeatherSlots = 3;  // rain, snow, leaves
+  static constexpr int kFacePictureNameSize = 260;
+  // One message window's pictures: its frame picture and the 800 x 600 surface its whole
+  // text is rendered into, which DrawWindow copies cell by cell.
+  struct WindowSurfacePair {
+    CDirectDrawSurface image;
+    CDirectDrawSurface text;
+  };
+
+  // The surfaces of the composition as a game starts: the scene cache, the previous screen,
+  // the movie surface and work surface 0 (800 x 600, black), the window text surfaces, the
+  // name plate with its plane, and "adv_win.bmp" as window 0's picture. 1 when every surface
+  // was made.
+  int CreateSceneSurfaces();
+  void ReleaseSceneSurfaces();
+
+  // live 1 shows a running movie's frames, 0 its still; covers 1 puts the cover pictures on
+  // the movie's still. 1, or 0 when it stopped at a waited movie that does not loop.
   int DrawScene(CDirectDrawSurface* target, int live, int covers);
+  // Every image object in drawing order, the letterbox right above the bottom-most one;
+  // black when nothing drew and no movie is on. 1.
+  int DrawObjects(CDirectDrawSurface* target);
   int DrawEyes(CDirectDrawSurface* target) override;
   int DrawZoomObjects(CDirectDrawSurface* target) override;
   int DrawWindows(CDirectDrawSurface* target) override;
+  // Window 0 to 2, or -1 for the current one: 0 for any other.
+  int DrawWindow(CDirectDrawSurface* target, int window);
+  // The speaker's plate, drawn into the plate surface character by character.
+  void DrawNamePlate(const char* name);
   // Sets the fade of every window with a frame to 255, then the hidden flag.
   void SetWindowHidden(int flag);
+  // The window's style (0 to 2, -1 the current one) to the message layout, then its area.
+  int ApplyWindowStyle(int window);
+  int SetTextOrigin(int window);
+  void ResetWindowStyle(int window);
+  void ResetWindowStyles();
+  // 0 to 2 or -1 the current window; null outside.
+  WindowSurfacePair* GetWindowSurface(int window);
+  int DrawGameScreen(CDirectDrawSurface* target, int withWindows, int live);
+  int DrawGameScreenNoHighlight(CDirectDrawSurface* target, int withWindows, int live);
+  int DrawGameImage(CDirectDrawSurface* target);
+  // The picture's white cover shape at the object's place (object -1: at (0, 0), unscaled):
+  // 1 when one was drawn.
+  int DrawHighlight(CDirectDrawSurface* target, const char* picture, int object);
+  int DrawHighlights(CDirectDrawSurface* target);
+  int LoadHighlightList(const char* name);
+  // 1 and the cover's name when the table lists the picture (ASCII case ignored).
+  int FindHighlight(const char* picture, char* destination, size_t width) const;
+  CHighlightList& GetHighlightList() { return *m_highlights; }
+  void SetLetterbox(int on, int immediate);
+  int IsLetterboxOn() const { return m_letterboxOn; }
+  int GetLetterboxLevel() const { return m_letterboxLevel; }
+  // The weather tasks that SetWeatherVisible reaches (borrowed; null leaves the slot empty).
+  void SetWeatherTask(int slot, CEasyWeather* task);
+  // Sets the visible flag of every weather task that is listed.
+  void SetWeatherVisible(int flag);
+  // The script's movie task (borrowed), which DrawScene shows while the movie-wait flag is 1.
+  void SetSceneMovie(CMovieDxShow* movie) { m_sceneMovie = movie; }
+  // The face picture beside the windows: loaded into surface 5; an empty name clears it.
+  int SetFacePicture(const char* name);
+  const char* GetFacePicture() const { return m_facePicture; }
+  int IsSceneAnimating() const { return m_sceneAnimating; }
+  void SetSceneAnimating(int flag) { m_sceneAnimating = flag ? 1 : 0; }
+  CDirectDrawSurface* GetSceneCache() { return &m_sceneCache; }
+  CDirectDrawSurface* GetPreviousScreen() { return &m_previousScreen; }
+  // How often the scene cache was composed from the objects (a count for the tests and the
+  // surface viewer).
+  unsigned GetSceneComposeCount() const { return m_sceneComposeCount; }
+
+  // The object arrays. Indexes from scripts and saves reach records only through
+  // GetImageObject and GetZoomObject, which check them.
+  int CreateImageObjects(int count);
+  void DestroyImageObjects();
+  int CreateZoomObjects(int count);
+  void DestroyZoomObjects();
+  // The drawing order from the records' priorities: 1; 0 when the priorities were not a
+  // permutation of 0 .. count - 1 (a damaged save) and each was reset to its index.
+  int RebuildDrawOrder();
+  // Swaps priorities with the object that holds p: 1, or 0 for an object or a priority
+  // outside the array (nothing changes).
+  int SetObjectPriority(int object, int priority);
+  // Ends the position, rate, shake and fade movers of one object, or of all with -1: 1 when
+  // at least one ended.
+  int FinishMovers(int index);
+  // "左", "中" or "右": the picture's bottom on the scene's bottom, centred on 200, 400 or 600.
+  int PlaceObject(int object, const char* word);
+  int GetImageObjectCount() const { return m_imageCount; }
+  int GetZoomObjectCount() const { return m_zoomCount; }
+  ImageObjectRecord* GetImageObject(int index);
+  ZoomObjectRecord* GetZoomObject(int index);
+  // The object drawn at position k of the order, -1 outside.
+  int GetDrawOrder(int k) const;
+  CObjectManager& GetObjectManager() { return m_objectManager; }
+  const ObjectServices* GetObjectServices() const { return &m_objectServices; }
   // ---- end of scene composition ----
 
   // ---- Choices at run time (CGameMainChoice.cpp, CGameMainMaskChoice.cpp, CGameMainZap.cpp,
@@ -415,8 +530,7 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   // Window 0 to 2, or -1 for the current window; null outside.
   WindowTextState* GetWindowText(int window);
   CMessageLayout& GetMessageLayout() { return m_messageLayout; }
-  // The speaker's name plate, "【" name "】"; only its text is kept until the plate is drawn.
-  void DrawNamePlate(const char* text) { m_namePlate = text ? text : ""; }
+  // The text of the speaker's name plate as DrawNamePlate was last given it, "【" name "】".
   const std::string& GetNamePlateText() const { return m_namePlate; }
   int IsClickWait() const { return m_clickWait; }
   void SetClickWait(int flag) { m_clickWait = flag ? 1 : 0; }
@@ -533,4 +647,43 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   int m_tarotResult = 0;
   CTarot m_tarotScreen;
   // ---- end of the choices' state ----
+
+  // ---- Scene composition's state ----
+  // Steps the four movers of one object: how many reported a step.
+  int StepObjectMovers(ImageObjectRecord* record);
+  // The letterbox's level moves one step toward its flag; the bars are filled.
+  void DrawLetterbox(CDirectDrawSurface* target);
+  // The text reveal of one window by the text speed; restarts the auto clock when the last
+  // cell begins.
+  void RevealText(WindowTextState* text);
+  // The cover picture of the name, decoded once and kept (null when it cannot be had).
+  CDirectDrawSurface* CoverPicture(const char* cover);
+
+  CGameObjectLoader m_objectLoader;
+  CAnimation m_animation{&m_objectLoader};
+  CSurfaceBank m_surfaceBank;
+  FrameClock m_frameClock;
+  ObjectServices m_objectServices{&m_objectLoader, &m_animation, &m_surfaceBank, &m_frameClock};
+  CObjectManager m_objectManager{&m_objectServices};
+  CDirectDrawSurface m_sceneCache;
+  CDirectDrawSurface m_previousScreen;
+  WindowSurfacePair m_windowSurfaces[kWindowCount];
+  std::unique_ptr<ImageObjectRecord[]> m_images;
+  int m_imageCount = 0;
+  std::vector<int> m_drawOrder;
+  std::unique_ptr<ZoomObjectRecord[]> m_zooms;
+  int m_zoomCount = 0;
+  int m_sceneAnimating = 0;
+  unsigned m_sceneComposeCount = 0;
+  int m_letterboxOn = 0;
+  int m_letterboxLevel = 0;
+  // Shared by the three windows: one more cell starts when it passes 8 - speed.
+  int m_revealCounter = 0;
+  char m_facePicture[kFacePictureNameSize] = {};
+  std::unique_ptr<CHighlightList> m_highlights = std::make_unique<CHighlightList>();
+  // Decoded cover pictures by cover name, white with the cover's plane.
+  std::map<std::string, std::unique_ptr<CDirectDrawSurface>> m_covers;
+  CEasyWeather* m_weather[kWeatherSlots] = {};
+  CMovieDxShow* m_sceneMovie = nullptr;
+  // ---- end of scene composition's state ----
 };

@@ -207,7 +207,11 @@ TEST_F(BacklogTest, EntriesAreHorizontalLeftAlignedPagesAtSizeFifteenFromTheOrig
   }
   // The later lines are there to be lifted.
   EXPECT_GE(lifted, 4);
-  // The layout is left as backlog pages want it.
+  // Adding leaves the layout as backlog pages want it (the empty name plate a clear draws
+  // afterwards gives the layout the current window's style again).
+  layout.SetVertical(1);
+  layout.SetAlign(2);
+  ASSERT_EQ(Main().AddBacklog(&reference, nullptr), 1);
   EXPECT_EQ(layout.GetVertical(), 0);
   EXPECT_EQ(layout.GetAlign(), 0);
 }
