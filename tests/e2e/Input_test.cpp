@@ -40,6 +40,21 @@ void Press(UINT vk) {
   platform::test::Key(vk, false);
 }
 
+// The save screen's requests since the last look. Commands are counted by them: the save
+// command only notes its request, which the game's own handling of the buttons (a press stops
+// auto and skip, the right button hides the windows) cannot undo.
+int SaveRequests(CGameApp& app) {
+  int n = 0;
+  for (const std::string& r : app.GetGameMain().TakeRequests()) n += r == "OpenSaveMenu" ? 1 : 0;
+  return n;
+}
+
+// No message has been read in these games: skip starts only with unread text allowed.
+void StartWithSkipUnread(CGameApp& app) {
+  app.GetGameMain().StartGame(nullptr, nullptr);
+  app.GetGameMain().SetSetting(CGameMain::kSettingSkipUnread, 1);
+}
+
 // One input as the platform delivers it, and the frames its messages take.
 struct Input {
   const char* name;
@@ -107,24 +122,23 @@ TEST_F(InputTest, EveryInputIndexComesFromItsKeyButtonOrWheel) {
       },
       2);
   for (const Input& input : inputs) {
-    // Only this input's slot holds a command: it and nothing else switches auto on.
+    // Only this input's slot holds a command: it and nothing else asks for the save screen.
     steps.Do(
         [&input](CGameApp& app) {
-          UseKeys(app, OneSlot(input.index, u8"オート"_sj));
-          app.GetGameMain().SetAutoMode(0);
+          UseKeys(app, OneSlot(input.index, u8"セーブ"_sj));
+          app.GetGameMain().TakeRequests();
           input.inject();
         },
         input.messages + 1);
     steps.Do(
         [&input, &inputs](CGameApp& app) {
-          EXPECT_EQ(app.GetGameMain().IsAutoMode(), 1) << input.name;
+          EXPECT_EQ(SaveRequests(app), 1) << input.name;
           for (const Input& other : inputs) {
             if (other.index != input.index) other.inject();
           }
         },
         80);
-    steps.Do(
-        [&input](CGameApp& app) { EXPECT_EQ(app.GetGameMain().IsAutoMode(), 1) << input.name << ": another input"; });
+    steps.Do([&input](CGameApp& app) { EXPECT_EQ(SaveRequests(app), 0) << input.name << ": another input"; });
   }
   GameRun run(steps.Handler(), 20000);
   ASSERT_EQ(run.Run(), 1);
@@ -170,7 +184,7 @@ TEST_F(InputTest, SystemKeysNeverArrive) {
 TEST_F(InputTest, CommandsActOnReleaseAndHoldToSkipOnPressAndRelease) {
   WriteGame(GameRun::KeyTable({{CGameApp::kInputControl, u8"オート"_sj}, {CGameApp::kInputShift, u8"スキップ２"_sj}}));
   GameSteps steps;
-  steps.Do([](CGameApp& app) { app.GetGameMain().StartGame(nullptr, nullptr); })
+  steps.Do([](CGameApp& app) { StartWithSkipUnread(app); })
       .Do([](CGameApp&) { platform::test::Key(VK_LCONTROL, true); }, 2)
       .Do(
           [](CGameApp& app) {
@@ -264,11 +278,13 @@ TEST_F(InputTest, TheWheelIsTheGamesOnlyWithItsOption) {
 
 TEST_F(InputTest, AQuickClickKeepsItsReleaseWhenInputIsFlushed) {
   WriteGame(
-      GameRun::KeyTable({{CGameApp::kInputLeftButton, u8"オート"_sj}, {CGameApp::kInputControl, u8"スキップ"_sj}}));
+      GameRun::KeyTable({{CGameApp::kInputLeftButton, u8"セーブ"_sj}, {CGameApp::kInputControl, u8"スキップ"_sj}}));
+  // The releases are counted by the save requests they make.
   GameSteps steps;
   steps.Do(
       [](CGameApp& app) {
-        app.GetGameMain().StartGame(nullptr, nullptr);
+        StartWithSkipUnread(app);
+        app.GetGameMain().TakeRequests();
         platform::test::MouseMove(kX, kY);
       },
       2);
@@ -281,7 +297,7 @@ TEST_F(InputTest, AQuickClickKeepsItsReleaseWhenInputIsFlushed) {
       4);
   steps.Do(
       [](CGameApp& app) {
-        EXPECT_EQ(app.GetGameMain().IsAutoMode(), 1);
+        EXPECT_EQ(SaveRequests(app), 1);
         EXPECT_EQ(GetCapture(), nullptr);  // the mouse is not left captured
         // Two clicks (apart, so neither is a double click) and a key's press queued: the first
         // press keeps its own release, while the stacked click's release and the key press go.
@@ -294,7 +310,7 @@ TEST_F(InputTest, AQuickClickKeepsItsReleaseWhenInputIsFlushed) {
       },
       12);
   steps.Do([](CGameApp& app) {
-    EXPECT_EQ(app.GetGameMain().IsAutoMode(), 0);  // one release acted
+    EXPECT_EQ(SaveRequests(app), 1);  // one release acted
     EXPECT_EQ(app.GetGameMain().IsSkipMode(), 1);  // the key's release still came
     EXPECT_EQ(GetCapture(), nullptr);
   });
@@ -377,6 +393,7 @@ TEST_F(InputTest, SystemCommandsReachTheirTargetsOnTheRelease) {
     EXPECT_EQ(game.IsAutoMode(), 1);
     EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandAuto, 0), 1);
     EXPECT_EQ(game.IsAutoMode(), 0);
+    game.SetSetting(CGameMain::kSettingSkipUnread, 1);  // no message read yet
     EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandSkip, 0), 1);
     EXPECT_EQ(game.IsSkipMode(), 1);
     EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandSkip, 0), 1);
