@@ -30,9 +30,18 @@ int CGameMain::IsListed() {
   return (app && app->GetTaskList().Contains(this)) ? 1 : 0;
 }
 
-int CGameMain::StartGame(const char*, const char*) {
+int CGameMain::StartGame(const char* script, const char*) {
   CGameTask::Start(kPriority);
+  m_currentWindow = 0;
+  m_clickWait = 0;
+  m_movieWait = 0;
+  for (WindowTextState& text : m_windowText) text.ClearMessage();
+  // The game begins at the top of its script; one that cannot be read leaves the last one,
+  // which the error log tells.
+  ReadScript(script ? script : "main.txt");
+  m_scriptPosition = 0;
   if (CGameApp* app = GetGameApp()) {
+    app->GetKidokuManager().SetPosition(m_script.name, 0);
     // Ending the last game freed the bar's definition; each game starts with the menu closed.
     app->LoadSystemButtons();
     app->GetRightClickMenu().Load();

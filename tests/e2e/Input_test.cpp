@@ -15,10 +15,12 @@
 #include "debug/CViewerTask.h"
 #include "framework/display/CDraw.h"
 #include "game/data/CKeyConfig.h"
+#include "game/data/CKidokuManager.h"
 #include "game/data/CVariableManager.h"
 #include "game/main/CGameMain.h"
 #include "game/ui/CRightClickMenu.h"
 #include "game/ui/CSystemButtonManager.h"
+#include "scene/message/CMessageLayout.h"
 #include "screens/title/CTitle.h"
 #include "screens/yesno/CYesNoManager.h"
 
@@ -141,6 +143,86 @@ TEST_F(InputTest, EveryInputIndexComesFromItsKeyButtonOrWheel) {
     steps.Do([&input](CGameApp& app) { EXPECT_EQ(SaveRequests(app), 0) << input.name << ": another input"; });
   }
   GameRun run(steps.Handler(), 20000);
+  ASSERT_EQ(run.Run(), 1);
+  EXPECT_FALSE(run.HitLimit());
+}
+
+// A script played through the running program with the player's clicks: the first click on a
+// line still fading in shows it whole, the next goes on; a click during a timed wait counts when
+// the wait ends; the right button hides the windows and a left release only shows them again.
+TEST_F(InputTest, TheClicksOfThePlayerLeadThroughAScript) {
+  ASSERT_TRUE(m_files.WriteArchive(
+      "msg.arc", {{"main.txt", GameArchiveFixture::ToBytes("First.<KW>\r\nSecond.<KW>\r\nThird.<KW>\r\nEnd.<KW>\r\n")}}));
+  WriteGame(GameRun::KeyTable({{CGameApp::kInputLeftButton, u8"決定"_sj}}));
+  auto click = [] {
+    platform::test::MouseButton(0, true, kX, kY);
+    platform::test::MouseButton(0, false, kX, kY);
+  };
+  auto text = [](CGameApp& app) { return app.GetGameMain().GetWindowText(-1); };
+  auto message = [](CGameApp& app) { return app.GetKidokuManager().GetCurrentMessage(); };
+  GameSteps steps;
+  steps.Do(
+      [](CGameApp& app) {
+        app.GetGameMain().SetSetting(CKidokuManager::kReadColourSetting, 1);
+        app.GetGameMain().StartGame("main.txt", nullptr);
+        platform::test::MouseMove(kX, kY);
+      },
+      3);
+  steps.Do(
+      [&](CGameApp& app) {
+        ASSERT_EQ(app.GetGameMain().IsClickWait(), 1);
+        ASSERT_EQ(message(app), 1);
+        // Nothing draws the reveal on here: every cell still waits to begin.
+        text(app)->revealIndex = 0;
+        click();
+      },
+      4);
+  steps.Do(
+      [&](CGameApp& app) {
+        EXPECT_EQ(text(app)->revealIndex, text(app)->count);
+        EXPECT_EQ(message(app), 1);  // shown whole, not advanced
+        click();
+      },
+      4);
+  steps.Do(
+      [&](CGameApp& app) {
+        EXPECT_EQ(message(app), 2);
+        EXPECT_EQ(app.GetGameMain().IsClickWait(), 1);
+        CMessageLayout::ShowAll(text(app));
+        app.GetGameMain().SetTimedWait(1000);
+        click();
+      },
+      10);
+  steps.Do(
+      [&](CGameApp& app) {
+        EXPECT_EQ(app.GetGameMain().IsTimedWaitActive(), 1);
+        EXPECT_EQ(message(app), 2);  // the click waits with the wait
+      },
+      40);
+  steps.Do(
+      [&](CGameApp& app) {
+        EXPECT_EQ(app.GetGameMain().IsTimedWaitActive(), 0);
+        EXPECT_EQ(message(app), 3);
+        CMessageLayout::ShowAll(text(app));
+        platform::test::MouseButton(1, true, kX, kY);
+        platform::test::MouseButton(1, false, kX, kY);
+      },
+      4);
+  steps.Do(
+      [&](CGameApp& app) {
+        EXPECT_EQ(app.GetGameMain().IsWindowHidden(), 1);
+        click();
+      },
+      4);
+  steps.Do(
+      [&](CGameApp& app) {
+        EXPECT_EQ(app.GetGameMain().IsWindowHidden(), 0);
+        EXPECT_EQ(message(app), 3);  // the release only showed the windows
+        click();
+      },
+      4);
+  steps.Do([&](CGameApp& app) { EXPECT_EQ(message(app), 4); });
+  GameRun run(steps.Handler());
   ASSERT_EQ(run.Run(), 1);
   EXPECT_FALSE(run.HitLimit());
 }
