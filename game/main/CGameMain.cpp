@@ -53,8 +53,9 @@ int CGameMain::StartGame(const char* script, const char*) {
   m_voiceDucking = 0;
   SetTimedWait(0);
   m_gameMode = kModeNormal;
-  StopSkip();
-  StopAuto();
+  // Off whatever the stored settings held, with the frame rate and the indicators.
+  SetSkipMode(0);
+  SetAutoMode(0);
   return 1;
 }
 
