@@ -554,6 +554,31 @@ TEST_F(GameTaskTest, TheMessageDisplayRunsWithTheGameAndResumesAfterAScreen) {
   EXPECT_EQ(App().GetTaskList().Contains(&display), 0);
 }
 
+TEST_F(GameTaskTest, TheScriptHidesTheBarAndShowsItOnlyWhenItWantsIt) {
+  struct Case {
+    int systemIcon;
+    int hide;
+    int shownAfter;
+  } cases[] = {{1, 1, 0}, {1, 0, 1}, {0, 1, 0}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    App().GetSystemButtons().SetButtonEnabled(0, c.hide ? 1 : 0);
+    Main().SetSystemIconFlag(c.systemIcon);
+    Main().HideSystemButtons(c.hide);
+    EXPECT_EQ(App().GetSystemButtons().IsButtonEnabled(0), c.shownAfter) << c.systemIcon << c.hide;
+  }
+}
+
+TEST_F(GameTaskTest, TheMusicComesBackUpOnceNoVoicePlays) {
+  ReachFirstWait();
+  PlayVoice(6);
+  Main().SetVoiceDucking(1);
+  Main().OnUpdate();
+  EXPECT_EQ(Main().GetVoiceDucking(), 1);
+  Main().GetScriptChannel(6)->Stop();
+  Main().OnUpdate();
+  EXPECT_EQ(Main().GetVoiceDucking(), 0);
+}
+
 TEST_F(GameTaskTest, AMovieWaitWithoutAMovieEndsAtTheNextUpdate) {
   ReachFirstWait();
   Main().SetClickWait(0);
