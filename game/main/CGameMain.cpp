@@ -1,5 +1,7 @@
 #include "game/main/CGameMain.h"
 
+#include <algorithm>
+
 #include "framework/display/CDraw.h"
 #include "framework/image/CDirectDrawSurface.h"
 #include "game/app/CGameApp.h"
@@ -8,10 +10,15 @@
 #include "game/ui/CRightClickMenu.h"
 #include "game/ui/CSystemButtonManager.h"
 #include "platform/base/Cp932.h"
+#include "platform/mm/Time.h"
+#include "screens/yesno/CYesNoManager.h"
 #include "screens/title/CTitle.h"
 
 CGameMain::CGameMain() {
   SetNames("CGameMain", u8"CGameMain::【ゲームメイン】"_sj);
+  SetHandler<&CGameMain::OnUpdate>(0);
+  SetHandler<&CGameMain::OnDraw>(1);
+  m_drawMessage.SetLayers(this);
   for (auto& surface : m_surfaces) surface = std::make_unique<CDirectDrawSurface>();
   SetDefaultSettings();
 }
@@ -23,18 +30,32 @@ int CGameMain::IsListed() {
   return (app && app->GetTaskList().Contains(this)) ? 1 : 0;
 }
 
-int CGameMain::StartGame(const char*, const char*) {
+int CGameMain::StartGame(const char* script, const char*) {
   CGameTask::Start(kPriority);
+  m_currentWindow = 0;
+  m_clickWait = 0;
+  m_movieWait = 0;
+  for (WindowTextState& text : m_windowText) text.ClearMessage();
+  // The game begins at the top of its script; one that cannot be read leaves the last one,
+  // which the error log tells.
+  ReadScript(script ? script : "main.txt");
+  m_scriptPosition = 0;
   if (CGameApp* app = GetGameApp()) {
+    app->GetKidokuManager().SetPosition(m_script.name, 0);
     // Ending the last game freed the bar's definition; each game starts with the menu closed.
     app->LoadSystemButtons();
     app->GetRightClickMenu().Load();
     app->GetSystemButtons().Start(app->GetDraw().GetBackBuffer());
+    m_drawMessage.Start(app->GetDraw().GetBackBuffer());
   }
   m_leftClick = kIdle;
+  m_resumeDisplay = 0;
+  m_voiceDucking = 0;
+  SetTimedWait(0);
   m_gameMode = kModeNormal;
-  StopSkip();
-  StopAuto();
+  // Off whatever the stored settings held, with the frame rate and the indicators.
+  SetSkipMode(0);
+  SetAutoMode(0);
   return 1;
 }
 
@@ -43,6 +64,7 @@ int CGameMain::EndGame() {
   if (CGameApp* app = GetGameApp()) {
     app->GetKidokuManager().Save("kidoku.dat");
     EndSystemButtons(*app);
+    m_drawMessage.Stop();
   }
   if (IsListed()) End();
   return 1;
@@ -61,7 +83,11 @@ void CGameMain::EndSystemButtons(CGameApp& app) {
 
 int CGameMain::ReturnToTitle() {
   Request("ReturnToTitle");
-  if (CGameApp* app = GetGameApp()) EndSystemButtons(*app);
+  if (CGameApp* app = GetGameApp()) {
+    app->GetDraw().SetFps(kNormalFps);
+    EndSystemButtons(*app);
+  }
+  m_drawMessage.Stop();
   if (IsListed()) End();
   if (CGameApp* app = GetGameApp()) app->GetTitle().Start(CTitle::kMenu);
   return 1;
@@ -85,70 +111,218 @@ CDirectDrawSurface* CGameMain::GetSurface(int n) {
   return (n >= 0 && n < kSurfaceCount) ? m_surfaces[n].get() : nullptr;
 }
 
-int CGameMain::SetLeftClick(int press) {
-  if (!press && m_windowHidden) {
-    // A release while the windows are hidden only shows them again.
-    m_windowHidden = 0;
-    return 0;
-  }
-  // While the right-click menu is open a click only serves it.
-  if (!press && ServeRightClickMenu()) return 1;
-  m_leftClick = press ? kPressed : kReleased;
-  return 1;
-}
-
-int CGameMain::SetRightClick(int press) {
+int CGameMain::IsMessageReadOrSkippable() {
+  if (IsSkipUnreadAllowed()) return 1;
   CGameApp* app = GetGameApp();
-  if (!press && app && app->GetRightClickMenu().IsOpen()) {
-    // The right button closes an open menu instead of its usual action.
-    app->GetRightClickMenu().Close();
-    return 1;
-  }
-  m_rightClick = press ? kPressed : kReleased;
-  return 1;
-}
-
-int CGameMain::ToggleMessageWindowCommand() {
-  StopSkip();
-  StopAuto();
-  m_windowHidden = m_windowHidden ? 0 : 1;
-  return 1;
+  return (app && app->GetKidokuManager().IsCurrentMessageRead()) ? 1 : 0;
 }
 
 int CGameMain::SetSkipMode(int on) {
   CGameApp* app = GetGameApp();
   if (on) {
-    if (!IsListed() || !IsBarShown()) return 0;
+    if (!IsListed() || !IsBarShown() || !IsMessageReadOrSkippable() || IsAnyChoiceOpen()) return 0;
     m_skip = 1;
-    if (app) app->GetSystemButtons().SetSkipIndicator(1);
-    // No frame wait while skipping.
-    if (app) app->GetDraw().SetFps(0);
+    m_settings[kSettingSkipState] = 1;
+    if (app) {
+      app->GetSystemButtons().SetSkipIndicator(1);
+      // No frame wait while skipping.
+      app->GetDraw().SetFps(kSkipFps);
+    }
+    // The screens' sounds (hover, click, the dialog, voices) would only pile up at this speed;
+    // the title music on channel 1 plays on.
+    for (int channel = 2; channel < kChannelCount; ++channel) m_systemChannels[channel].Stop();
     return 1;
   }
   m_skip = 0;
+  m_settings[kSettingSkipState] = 0;
   if (app) {
     app->GetSystemButtons().SetSkipIndicator(0);
-    app->GetDraw().SetFps(30);
+    app->GetDraw().SetFps(kNormalFps);
   }
   return 1;
 }
 
 int CGameMain::StopSkip() { return m_skip ? SetSkipMode(0) : 0; }
 
+int CGameMain::TryStartSkip() { return SetSkipMode(1); }
+
 int CGameMain::SetAutoMode(int on) {
-  if (on && (!IsListed() || !IsBarShown())) return 0;
+  if (on && (!IsListed() || !IsBarShown() || IsAnyChoiceOpen())) return 0;
   m_auto = on ? 1 : 0;
+  m_settings[kSettingAutoState] = m_auto;
+  if (m_auto) RestartAutoClock();
   if (CGameApp* app = GetGameApp()) app->GetSystemButtons().SetAutoIndicator(m_auto);
   return 1;
 }
+
+int CGameMain::StopAuto() { return m_auto ? SetAutoMode(0) : 0; }
+
+void CGameMain::RestartAutoClock() { m_settings[kSettingAutoClock] = static_cast<int>(timeGetTime()); }
 
 int CGameMain::IsBarShown() {
   CGameApp* app = GetGameApp();
   return app ? app->GetSystemButtons().IsButtonEnabled(0) : 0;
 }
 
-int CGameMain::StopAuto() { return m_auto ? SetAutoMode(0) : 0; }
+int CGameMain::AdvanceMessage() {
+  m_clickWait = 0;
+  if (m_settings[kSettingStopVoiceOnAdvance] == 1) StopVoices();
+  return 1;
+}
 
+void CGameMain::SetTimedWait(DWORD milliseconds) {
+  if (milliseconds == 0) {
+    m_timedWaitActive = 0;
+    m_timedWaitStart = 0;
+    m_timedWaitDuration = 0;
+    return;
+  }
+  m_timedWaitActive = 1;
+  m_timedWaitStart = timeGetTime();
+  m_timedWaitDuration = milliseconds;
+}
+
+int CGameMain::UpdateTimedWait() {
+  if (!m_timedWaitActive) return 0;
+  if (timeGetTime() - m_timedWaitStart < m_timedWaitDuration) return 1;
+  SetTimedWait(0);
+  return 0;
+}
+
+int CGameMain::IsYesNoActive() {
+  CGameApp* app = GetGameApp();
+  return (app && app->GetYesNo().IsOpen() == 1) ? 1 : 0;
+}
+
+// The application holds no movie task yet, so no movie loops and none is still playing: a
+// movie wait ends at the next update instead of holding the game for good.
+int CGameMain::IsMovieWaiting() { return m_movieWait == 1 ? 1 : 0; }
+
+int CGameMain::SuspendMessageDisplay(int flag) {
+  m_drawMessage.Suspend(flag);
+  if (CGameApp* app = GetGameApp()) app->GetSystemButtons().Suspend(flag);
+  if (flag) m_resumeDisplay = 1;
+  return 1;
+}
+
+void CGameMain::OnResume() {
+  CGameTask::Start(kPriority);
+  m_leftClick = kIdle;
+}
+
+int CGameMain::ServePendingAnswers() {
+  CGameApp* app = GetGameApp();
+  if (!app) return 0;
+  CYesNoManager& yesNo = app->GetYesNo();
+  const int closed = yesNo.IsOpen() != 1;
+  const int yes = yesNo.GetAnswer() == 1;
+  if (m_titleReturnPending && closed) {
+    m_titleReturnPending = 0;
+    if (yes) {
+      ReturnToTitle();
+      return 1;
+    }
+  }
+  // Saving and loading are noted until the save files are read and written here.
+  if (m_quickSavePending && closed) {
+    m_quickSavePending = 0;
+    if (yes) Request("QuickSave");
+  }
+  if (m_quickLoadPending && closed) {
+    m_quickLoadPending = 0;
+    if (yes) Request("QuickLoad");
+  }
+  if (m_selectLoadPending && closed) {
+    m_selectLoadPending = 0;
+    if (yes && m_gameMode == kModeNormal) Request("Load save_sel.sav");
+  }
+  return 0;
+}
+
+void CGameMain::UpdateAuto() {
+  const WindowTextState* text = GetWindowText(-1);
+  if (!text || text->revealIndex <= text->count - 1) return;
+  const int speed = m_settings[m_voiceAtWait == 1 ? kSettingAutoSpeedVoice : kSettingAutoSpeed];
+  // The stored speeds are held to 0..11; a larger one simply waits no time.
+  const DWORD delay = static_cast<DWORD>(kAutoStepMilliseconds * std::max(0, 11 - speed));
+  if (timeGetTime() - GetAutoClock() > delay && !IsVoicePlaying()) {
+    AdvanceMessage();
+    RestartAutoClock();
+  }
+}
+
+void CGameMain::OnUpdate() {
+  CGameApp* app = GetGameApp();
+  if (!app) return;
+  if (m_settings[kSettingSkipRequest] == 1) {
+    m_settings[kSettingSkipRequest] = 0;
+    SetSkipMode(1);
+  }
+  if (m_settings[kSettingAutoRequest] == 1) {
+    m_settings[kSettingAutoRequest] = 0;
+    SetAutoMode(1);
+  }
+  if (m_resumeDisplay) {
+    m_drawMessage.Suspend(0);
+    app->GetSystemButtons().Suspend(0);
+    m_resumeDisplay = 0;
+  }
+  if (ServePendingAnswers()) return;
+  UpdateZap();
+
+  if (app->GetRightClickMenu().IsOpen()) {
+    if (m_leftClick == kReleased) ServeRightClickMenu();
+    if (m_rightClick == kReleased) app->GetRightClickMenu().Close();
+    DecayClickState();
+    return;
+  }
+  if (IsChoiceActive()) {
+    if (!m_windowHidden) ServeChoice();
+    DecayClickState();
+    return;
+  }
+  if (IsMaskChoiceActive()) {
+    ServeMaskChoice();
+    DecayClickState();
+    return;
+  }
+
+  if (IsMovieWaiting()) {
+    // No movie task holds a movie yet (see IsMovieWaiting): the movie has ended.
+    m_movieWait = 0;
+    DecayClickState();
+    return;
+  }
+  if (m_voiceDucking == 1 && !IsVoicePlaying()) {
+    m_voiceDucking = 0;
+    ApplySoundVolumes();
+  }
+  if (m_skip) {
+    if (m_timedWaitActive) SetTimedWait(0);
+    if (m_clickWait) AdvanceMessage();
+  }
+  // The click stays recorded through the wait, to be taken when it ends.
+  if (UpdateTimedWait()) return;
+  if (m_auto) UpdateAuto();
+  if (m_clickWait) {
+    if (m_leftClick == kReleased) {
+      // The first click shows what is still fading in; only a click on the whole text goes on.
+      if (!CMessageLayout::ShowAll(GetWindowText(-1))) AdvanceMessage();
+    }
+    DecayClickState();
+    return;
+  }
+  RunScript();
+  m_arrowKey = kArrowNone;
+  DecayClickState();
+}
+
+void CGameMain::OnDraw() {
+  CGameApp* app = GetGameApp();
+  if (!app) return;
+  const int movies = app->IsMovieEnabled() ? 1 : 0;
+  DrawScene(app->GetDraw().GetBackBuffer(), movies, movies);
+}
 int CGameMain::OpenFlow() { return Request("OpenFlow"); }
 int CGameMain::OpenSaveMenu() { return Request("OpenSaveMenu"); }
 int CGameMain::OpenLoadMenu() { return Request("OpenLoadMenu"); }
@@ -169,14 +343,6 @@ int CGameMain::EnterSubScript(const char* script) {
   return Request(std::string("EnterSubScript ") + (script ? script : ""));
 }
 
-
-int CGameMain::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return CGameTask::WndProc(hwnd, message, wParam, lParam);
-}
-
-int CGameMain::TryStartSkip() { return SetSkipMode(1); }
-
-void CGameMain::RestartAutoClock() {}
 
 std::vector<std::string> CGameMain::TakeRequests() {
   std::vector<std::string> out;

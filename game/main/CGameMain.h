@@ -187,21 +187,46 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   std::vector<std::string> TakeRequests();
 
   // ---- The task's frame, input, waits, skip and auto (CGameMain.cpp, CGameMainInput.cpp) ----
+  // The settings ints of skip and auto. The states are kept in the settings as well, so that
+  // option.dat holds them where the stored layout has them.
+  enum FrameSetting {
+    kSettingSkipState = 21,
+    kSettingSkipRequest = 25,  // set by the configuration screen, taken by the next update
+    kSettingAutoState = 27,
+    kSettingAutoClock = 28,    // timeGetTime() of the last auto step or of the end of the reveal
+    kSettingAutoRequest = 29,  // set by the configuration screen, taken by the next update
+    kSettingStopVoiceOnAdvance = 37,
+  };
+  // The arrow key the last key press left for the choices (0 none).
+  enum ArrowKey { kArrowNone = 0, kArrowLeft = 1, kArrowRight = 2, kArrowUp = 3, kArrowDown = 4 };
+  // Input is recent while it is at most this old: the system-button bar dims after it.
+  static constexpr DWORD kRecentInputMilliseconds = 10000;
+  // The auto delay is this many milliseconds for each step of speed below 11.
+  static constexpr int kAutoStepMilliseconds = 500;
+  static constexpr int kSkipFps = 0;
+  static constexpr int kNormalFps = 30;
+
   void OnUpdate();
   void OnDraw();
   int WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The right button's release: closes an open right-click menu, else the right-click setting's
+  // action; 0 while the yes/no dialog is listed.
   int OnRightClick();
-  // Every update that completes: a release (2) becomes idle, a press (3) held.
+  // Every update that completes: a release (2) becomes idle, a press (3) held, for both buttons.
   void DecayClickState();
   int AdvanceMessage();
   void SetTimedWait(DWORD milliseconds);
+  // 1 while the timed wait runs; when it has run out its fields are cleared and the answer is 0.
   int UpdateTimedWait();
+  int IsTimedWaitActive() const { return m_timedWaitActive; }
   int IsYesNoActive();
   int IsMovieWaiting();
   int HadRecentInput();
+  DWORD GetLastInputTime() const { return m_lastInputTime; }
   int JumpToLabel(const char* label);
   int JumpTo(const char* first, const char* second);
   int SuspendMessageDisplay(int flag);
+  int IsResumeDisplayPending() const { return m_resumeDisplay; }
   void OnResume();
   int ToggleWindowHidden();
   int HideSystemButtons(int flag);
@@ -209,6 +234,26 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   int TryStartSkip();
   // The draw phase restarts it when the last cell of a window begins to show.
   void RestartAutoClock();
+  DWORD GetAutoClock() const { return static_cast<DWORD>(m_settings[kSettingAutoClock]); }
+  // The message display task (eyes, zoom objects and windows over the scene), started with the
+  // game on the back buffer.
+  CDrawMessage& GetDrawMessage() { return m_drawMessage; }
+
+  // What the update reads and the choices, screens and script commands set.
+  int IsFollowMouse() const { return m_followMouse; }
+  void SetFollowMouse(int flag) { m_followMouse = flag ? 1 : 0; }
+  int GetArrowKey() const { return m_arrowKey; }
+  void SetArrowKey(int key) { m_arrowKey = key; }
+  int GetSystemIconFlag() const { return m_systemIcon; }
+  void SetSystemIconFlag(int flag) { m_systemIcon = flag ? 1 : 0; }
+  int GetSaveRequest() const { return m_saveRequest; }
+  void SetSaveRequest(int flag) { m_saveRequest = flag ? 1 : 0; }
+  int GetResumeSkip() const { return m_resumeSkip; }
+  void SetResumeSkip(int flag) { m_resumeSkip = flag ? 1 : 0; }
+  void SetTitleReturnPending(int flag) { m_titleReturnPending = flag ? 1 : 0; }
+  int IsTitleReturnPending() const { return m_titleReturnPending; }
+  void SetQuickSavePending(int flag) { m_quickSavePending = flag ? 1 : 0; }
+  int IsQuickSavePending() const { return m_quickSavePending; }
   // ---- end of the task's frame ----
 
   // ---- Scene composition and the message windows (CGameMainScene.cpp, CGameMainObjects.cpp,
@@ -383,11 +428,9 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   // The arrow keys over the active entries, wrapping: 3 the previous, 4 the next. From no
   // cursor 4 takes the first and 3 the last. The new cursor.
   int MoveChoiceCursor(int key);
-  // What the update hands over: a mouse move (the cursor follows it) and an arrow key.
-  void NoteChoiceMouseMove() { m_choiceFollowMouse = 1; }
-  void NoteChoiceArrowKey(int code) { m_choiceArrowKey = code; }
-  // Skip resumes after the pick when it was on as the choice opened (the opening decides).
-  int IsChoiceResumeSkip() const { return m_choiceResumeSkip; }
+  // The mouse move, the arrow key and the resume-skip flag it reads are the task's frame's
+  // (SetFollowMouse, SetArrowKey, GetResumeSkip): the window procedure records the first two
+  // and the opening of a choice sets the third.
   // The script's opening: the texts drawn, the cursor under the mouse, the resume-skip flag.
   // kStepChoice when it opened, kStepContinue with no active entry.
   int OpenChoice();
@@ -635,9 +678,6 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
 
   ChoiceBlock m_choice;
   WindowTextState m_choiceText;
-  int m_choiceResumeSkip = 0;
-  int m_choiceFollowMouse = 0;
-  int m_choiceArrowKey = 0;
   MaskChoiceBlock m_mask;
   CDIB m_maskPicture;
   CDirectDrawSurface m_maskHover[MaskChoiceBlock::kEntries];
@@ -686,4 +726,30 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   CEasyWeather* m_weather[kWeatherSlots] = {};
   CMovieDxShow* m_sceneMovie = nullptr;
   // ---- end of scene composition's state ----
+
+  // ---- The task's frame: its state ----
+  // The update's steps that answer a pending yes/no question once the dialog has closed.
+  // 1 when the update must end here (the game went back to the title).
+  int ServePendingAnswers();
+  // The auto step of a click wait whose text is all shown.
+  void UpdateAuto();
+  int IsAnyChoiceOpen() const { return (IsChoiceActive() || IsMaskChoiceActive()) ? 1 : 0; }
+  int IsMessageReadOrSkippable();
+  void TakeInputTime();
+
+  CDrawMessage m_drawMessage;
+  int m_timedWaitActive = 0;
+  DWORD m_timedWaitStart = 0;
+  DWORD m_timedWaitDuration = 0;
+  int m_followMouse = 0;
+  int m_titleReturnPending = 0;
+  int m_quickSavePending = 0;
+  int m_arrowKey = kArrowNone;
+  // The bar is shown at the start of a game, so the script wants it until it says otherwise.
+  int m_systemIcon = 1;
+  int m_saveRequest = 0;
+  int m_resumeSkip = 0;
+  DWORD m_lastInputTime = 0;
+  int m_resumeDisplay = 0;
+  // ---- end of the task's frame: its state ----
 };

@@ -52,9 +52,9 @@ int CGameMain::HasPicture(const CDirectDrawSurface* surface) {
 void CGameMain::ResetChoices() {
   m_choice = ChoiceBlock{};
   CMessageLayout::ClearBuffer(&m_choiceText);
-  m_choiceResumeSkip = 0;
-  m_choiceFollowMouse = 0;
-  m_choiceArrowKey = 0;
+  m_resumeSkip = 0;
+  m_followMouse = 0;
+  m_arrowKey = 0;
   ClearMaskEntry(-1);
   m_mask = MaskChoiceBlock{};
   m_maskPicture.Release();
@@ -200,21 +200,21 @@ int CGameMain::OpenChoice() {
     if (GetWindowRect(app->GetHwnd(), &r)) SetCursorPos(r.left + 166, r.top + 296);
   }
   if (m_settings[kSettingSkipStopsAtChoice]) {
-    m_choiceResumeSkip = 0;
+    m_resumeSkip = 0;
   } else if (m_skip) {
-    m_choiceResumeSkip = 1;
+    m_resumeSkip = 1;
   }
   return kStepChoice;
 }
 
 void CGameMain::ServeChoice() {
   if (!m_choice.active || m_windowHidden) return;
-  if (m_choiceFollowMouse) {
+  if (m_followMouse) {
     m_choice.cursor = HitTestChoice();
-    m_choiceFollowMouse = 0;
+    m_followMouse = 0;
   }
-  MoveChoiceCursor(m_choiceArrowKey);
-  m_choiceArrowKey = 0;
+  MoveChoiceCursor(m_arrowKey);
+  m_arrowKey = 0;
 
   const int cursor = m_choice.cursor;
   if (m_leftClick != kReleased || cursor < 0 || cursor >= ChoiceBlock::kEntries) return;
@@ -228,8 +228,8 @@ void CGameMain::ServeChoice() {
   ClearWindow(-1);
   AddBacklog(&m_choiceText, nullptr);
   CMessageLayout::ClearBuffer(&m_choiceText);
-  if (m_choiceResumeSkip) {
+  if (m_resumeSkip) {
     TryStartSkip();
-    m_choiceResumeSkip = 0;
+    m_resumeSkip = 0;
   }
 }

@@ -138,7 +138,7 @@ TEST_F(ChoiceTest, TheArrowKeysWalkTheActiveEntriesAndWrap) {
     for (int i : c.active) block.entries[i].active = 1;
     block.active = 1;
     block.cursor = c.cursor;
-    Main().NoteChoiceArrowKey(c.key);
+    Main().SetArrowKey(c.key);
     Main().ServeChoice();
     EXPECT_EQ(block.cursor, c.expected) << c.cursor << " key " << c.key;
   }
@@ -146,7 +146,7 @@ TEST_F(ChoiceTest, TheArrowKeysWalkTheActiveEntriesAndWrap) {
   Activate({0, 1});
   Main().GetChoiceBlock().cursor = 0;
   Main().ToggleMessageWindowCommand();
-  Main().NoteChoiceArrowKey(4);
+  Main().SetArrowKey(4);
   Main().ServeChoice();
   EXPECT_EQ(Main().GetChoiceBlock().cursor, 0);
 }
@@ -156,7 +156,7 @@ TEST_F(ChoiceTest, TheCursorFollowsTheMouseAfterAMove) {
   CMouse::SetRawPos(200, 215);
   Main().ServeChoice();
   EXPECT_EQ(Main().GetChoiceBlock().cursor, -1);  // no move noted yet
-  Main().NoteChoiceMouseMove();
+  Main().SetFollowMouse(1);
   Main().ServeChoice();
   EXPECT_EQ(Main().GetChoiceBlock().cursor, 0);
 }
@@ -174,7 +174,7 @@ TEST_F(ChoiceTest, APickRecordsItsReadFlagJumpsAndCloses) {
   const int file = Kidoku().FindFile("a.txt");
   ASSERT_GE(file, 0);
 
-  Main().NoteChoiceArrowKey(3);  // the last entry
+  Main().SetArrowKey(3);  // the last entry
   Main().ServeChoice();
   EXPECT_EQ(Main().IsChoiceActive(), 1);  // no click yet
   ASSERT_EQ(Main().SetLeftClick(0), 1);
@@ -195,7 +195,7 @@ TEST_F(ChoiceTest, APickWhoseScriptCannotBeReadStaysOpen) {
   Start("lost.txt");
   RunToChoice();
   const int position = Main().GetScriptPosition();
-  Main().NoteChoiceArrowKey(4);
+  Main().SetArrowKey(4);
   ASSERT_EQ(Main().SetLeftClick(0), 1);
   Main().ServeChoice();
   EXPECT_EQ(Main().IsChoiceActive(), 1);
@@ -220,13 +220,13 @@ TEST_F(ChoiceTest, SkipStopsAtTheChoiceAndResumesAfterThePickOnlyWhenItWasOn) {
     }
     RunToChoice();
     EXPECT_EQ(Main().IsSkipMode(), 0) << "skip is off while the choice is open";
-    EXPECT_EQ(Main().IsChoiceResumeSkip(), c.skipAfterPick);
-    Main().NoteChoiceArrowKey(4);
+    EXPECT_EQ(Main().GetResumeSkip(), c.skipAfterPick);
+    Main().SetArrowKey(4);
     ASSERT_EQ(Main().SetLeftClick(0), 1);
     Main().ServeChoice();
     ASSERT_EQ(Main().IsChoiceActive(), 0);
     EXPECT_EQ(Main().IsSkipMode(), c.skipAfterPick) << c.skipBefore << c.stopSetting;
-    EXPECT_EQ(Main().IsChoiceResumeSkip(), 0);
+    EXPECT_EQ(Main().GetResumeSkip(), 0);
     Main().StopSkip();
     ASSERT_EQ(Main().ReadScript("b.txt"), 1);
   }

@@ -98,7 +98,9 @@ TEST_F(RunnerTest, AnUnreadWaitEndsSkipUnlessUnreadTextMaySkip) {
     int skipAfter;
   } cases[] = {{0, 0, 0}, {1, 0, 1}, {0, 1, 1}};
   for (const Case& c : cases) {
-    Main().SetSetting(CGameMain::kSettingSkipUnread, c.skipUnread);
+    // Skip is started over the unread message with unread text allowed, as when it ran on
+    // from read text; the case's setting then decides at the wait.
+    Main().SetSetting(CGameMain::kSettingSkipUnread, 1);
     ASSERT_EQ(Kidoku().Build(m_app->Scripts()), 1);  // every flag unread again
     Start("closed.txt");
     ASSERT_EQ(Kidoku().SetPosition("closed.txt", 0), 1);
@@ -110,6 +112,7 @@ TEST_F(RunnerTest, AnUnreadWaitEndsSkipUnlessUnreadTextMaySkip) {
     const std::string bar = button_table::Text({"parts.bmp"}, {button_table::Simple("skip", button_table::Top(), 0, 0, 10, 10, 0)});
     ASSERT_EQ(m_app->App().GetSystemButtons().LoadDefinition(bar.data(), bar.size()), 1);
     ASSERT_EQ(Main().SetSkipMode(1), 1);
+    Main().SetSetting(CGameMain::kSettingSkipUnread, c.skipUnread);
     Main().RunScript();
     EXPECT_EQ(Main().IsClickWait(), 1);
     EXPECT_EQ(Main().IsSkipMode(), c.skipAfter) << c.skipUnread << c.alreadyRead;

@@ -15,10 +15,12 @@
 #include "debug/CViewerTask.h"
 #include "framework/display/CDraw.h"
 #include "game/data/CKeyConfig.h"
+#include "game/data/CKidokuManager.h"
 #include "game/data/CVariableManager.h"
 #include "game/main/CGameMain.h"
 #include "game/ui/CRightClickMenu.h"
 #include "game/ui/CSystemButtonManager.h"
+#include "scene/message/CMessageLayout.h"
 #include "screens/title/CTitle.h"
 #include "screens/yesno/CYesNoManager.h"
 
@@ -38,6 +40,21 @@ constexpr int kX = 100, kY = 120;
 void Press(UINT vk) {
   platform::test::Key(vk, true);
   platform::test::Key(vk, false);
+}
+
+// The save screen's requests since the last look. Commands are counted by them: the save
+// command only notes its request, which the game's own handling of the buttons (a press stops
+// auto and skip, the right button hides the windows) cannot undo.
+int SaveRequests(CGameApp& app) {
+  int n = 0;
+  for (const std::string& r : app.GetGameMain().TakeRequests()) n += r == "OpenSaveMenu" ? 1 : 0;
+  return n;
+}
+
+// No message has been read in these games: skip starts only with unread text allowed.
+void StartWithSkipUnread(CGameApp& app) {
+  app.GetGameMain().StartGame(nullptr, nullptr);
+  app.GetGameMain().SetSetting(CGameMain::kSettingSkipUnread, 1);
 }
 
 // One input as the platform delivers it, and the frames its messages take.
@@ -107,26 +124,105 @@ TEST_F(InputTest, EveryInputIndexComesFromItsKeyButtonOrWheel) {
       },
       2);
   for (const Input& input : inputs) {
-    // Only this input's slot holds a command: it and nothing else switches auto on.
+    // Only this input's slot holds a command: it and nothing else asks for the save screen.
     steps.Do(
         [&input](CGameApp& app) {
-          UseKeys(app, OneSlot(input.index, u8"オート"_sj));
-          app.GetGameMain().SetAutoMode(0);
+          UseKeys(app, OneSlot(input.index, u8"セーブ"_sj));
+          app.GetGameMain().TakeRequests();
           input.inject();
         },
         input.messages + 1);
     steps.Do(
         [&input, &inputs](CGameApp& app) {
-          EXPECT_EQ(app.GetGameMain().IsAutoMode(), 1) << input.name;
+          EXPECT_EQ(SaveRequests(app), 1) << input.name;
           for (const Input& other : inputs) {
             if (other.index != input.index) other.inject();
           }
         },
         80);
-    steps.Do(
-        [&input](CGameApp& app) { EXPECT_EQ(app.GetGameMain().IsAutoMode(), 1) << input.name << ": another input"; });
+    steps.Do([&input](CGameApp& app) { EXPECT_EQ(SaveRequests(app), 0) << input.name << ": another input"; });
   }
   GameRun run(steps.Handler(), 20000);
+  ASSERT_EQ(run.Run(), 1);
+  EXPECT_FALSE(run.HitLimit());
+}
+
+// A script played through the running program with the player's clicks: the first click on a
+// line still fading in shows it whole, the next goes on; a click during a timed wait counts when
+// the wait ends; the right button hides the windows and a left release only shows them again.
+TEST_F(InputTest, TheClicksOfThePlayerLeadThroughAScript) {
+  ASSERT_TRUE(m_files.WriteArchive(
+      "msg.arc", {{"main.txt", GameArchiveFixture::ToBytes("First.<KW>\r\nSecond.<KW>\r\nThird.<KW>\r\nEnd.<KW>\r\n")}}));
+  WriteGame(GameRun::KeyTable({{CGameApp::kInputLeftButton, u8"決定"_sj}}));
+  auto click = [] {
+    platform::test::MouseButton(0, true, kX, kY);
+    platform::test::MouseButton(0, false, kX, kY);
+  };
+  auto text = [](CGameApp& app) { return app.GetGameMain().GetWindowText(-1); };
+  auto message = [](CGameApp& app) { return app.GetKidokuManager().GetCurrentMessage(); };
+  GameSteps steps;
+  steps.Do(
+      [](CGameApp& app) {
+        app.GetGameMain().SetSetting(CKidokuManager::kReadColourSetting, 1);
+        app.GetGameMain().StartGame("main.txt", nullptr);
+        platform::test::MouseMove(kX, kY);
+      },
+      3);
+  steps.Do(
+      [&](CGameApp& app) {
+        ASSERT_EQ(app.GetGameMain().IsClickWait(), 1);
+        ASSERT_EQ(message(app), 1);
+        // Nothing draws the reveal on here: every cell still waits to begin.
+        text(app)->revealIndex = 0;
+        click();
+      },
+      4);
+  steps.Do(
+      [&](CGameApp& app) {
+        EXPECT_EQ(text(app)->revealIndex, text(app)->count);
+        EXPECT_EQ(message(app), 1);  // shown whole, not advanced
+        click();
+      },
+      4);
+  steps.Do(
+      [&](CGameApp& app) {
+        EXPECT_EQ(message(app), 2);
+        EXPECT_EQ(app.GetGameMain().IsClickWait(), 1);
+        CMessageLayout::ShowAll(text(app));
+        app.GetGameMain().SetTimedWait(1000);
+        click();
+      },
+      10);
+  steps.Do(
+      [&](CGameApp& app) {
+        EXPECT_EQ(app.GetGameMain().IsTimedWaitActive(), 1);
+        EXPECT_EQ(message(app), 2);  // the click waits with the wait
+      },
+      40);
+  steps.Do(
+      [&](CGameApp& app) {
+        EXPECT_EQ(app.GetGameMain().IsTimedWaitActive(), 0);
+        EXPECT_EQ(message(app), 3);
+        CMessageLayout::ShowAll(text(app));
+        platform::test::MouseButton(1, true, kX, kY);
+        platform::test::MouseButton(1, false, kX, kY);
+      },
+      4);
+  steps.Do(
+      [&](CGameApp& app) {
+        EXPECT_EQ(app.GetGameMain().IsWindowHidden(), 1);
+        click();
+      },
+      4);
+  steps.Do(
+      [&](CGameApp& app) {
+        EXPECT_EQ(app.GetGameMain().IsWindowHidden(), 0);
+        EXPECT_EQ(message(app), 3);  // the release only showed the windows
+        click();
+      },
+      4);
+  steps.Do([&](CGameApp& app) { EXPECT_EQ(message(app), 4); });
+  GameRun run(steps.Handler());
   ASSERT_EQ(run.Run(), 1);
   EXPECT_FALSE(run.HitLimit());
 }
@@ -170,7 +266,7 @@ TEST_F(InputTest, SystemKeysNeverArrive) {
 TEST_F(InputTest, CommandsActOnReleaseAndHoldToSkipOnPressAndRelease) {
   WriteGame(GameRun::KeyTable({{CGameApp::kInputControl, u8"オート"_sj}, {CGameApp::kInputShift, u8"スキップ２"_sj}}));
   GameSteps steps;
-  steps.Do([](CGameApp& app) { app.GetGameMain().StartGame(nullptr, nullptr); })
+  steps.Do([](CGameApp& app) { StartWithSkipUnread(app); })
       .Do([](CGameApp&) { platform::test::Key(VK_LCONTROL, true); }, 2)
       .Do(
           [](CGameApp& app) {
@@ -264,11 +360,13 @@ TEST_F(InputTest, TheWheelIsTheGamesOnlyWithItsOption) {
 
 TEST_F(InputTest, AQuickClickKeepsItsReleaseWhenInputIsFlushed) {
   WriteGame(
-      GameRun::KeyTable({{CGameApp::kInputLeftButton, u8"オート"_sj}, {CGameApp::kInputControl, u8"スキップ"_sj}}));
+      GameRun::KeyTable({{CGameApp::kInputLeftButton, u8"セーブ"_sj}, {CGameApp::kInputControl, u8"スキップ"_sj}}));
+  // The releases are counted by the save requests they make.
   GameSteps steps;
   steps.Do(
       [](CGameApp& app) {
-        app.GetGameMain().StartGame(nullptr, nullptr);
+        StartWithSkipUnread(app);
+        app.GetGameMain().TakeRequests();
         platform::test::MouseMove(kX, kY);
       },
       2);
@@ -281,7 +379,7 @@ TEST_F(InputTest, AQuickClickKeepsItsReleaseWhenInputIsFlushed) {
       4);
   steps.Do(
       [](CGameApp& app) {
-        EXPECT_EQ(app.GetGameMain().IsAutoMode(), 1);
+        EXPECT_EQ(SaveRequests(app), 1);
         EXPECT_EQ(GetCapture(), nullptr);  // the mouse is not left captured
         // Two clicks (apart, so neither is a double click) and a key's press queued: the first
         // press keeps its own release, while the stacked click's release and the key press go.
@@ -294,7 +392,7 @@ TEST_F(InputTest, AQuickClickKeepsItsReleaseWhenInputIsFlushed) {
       },
       12);
   steps.Do([](CGameApp& app) {
-    EXPECT_EQ(app.GetGameMain().IsAutoMode(), 0);  // one release acted
+    EXPECT_EQ(SaveRequests(app), 1);  // one release acted
     EXPECT_EQ(app.GetGameMain().IsSkipMode(), 1);  // the key's release still came
     EXPECT_EQ(GetCapture(), nullptr);
   });
@@ -377,6 +475,7 @@ TEST_F(InputTest, SystemCommandsReachTheirTargetsOnTheRelease) {
     EXPECT_EQ(game.IsAutoMode(), 1);
     EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandAuto, 0), 1);
     EXPECT_EQ(game.IsAutoMode(), 0);
+    game.SetSetting(CGameMain::kSettingSkipUnread, 1);  // no message read yet
     EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandSkip, 0), 1);
     EXPECT_EQ(game.IsSkipMode(), 1);
     EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandSkip, 0), 1);
