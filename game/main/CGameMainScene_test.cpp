@@ -353,6 +353,35 @@ TEST_P(SceneTest, FinishingEveryMoverPutsTheEndsInPlaceAndComposesTheCache) {
   EXPECT_EQ(Main().FinishMovers(2), 0);
 }
 
+TEST_P(SceneTest, AZoomViewShowsTheCacheAndMovesOnEveryCall) {
+  TwoObjects();
+  Main().DrawScene(m_target.get(), 1, 1);
+  ASSERT_EQ(Main().CreateZoomObjects(1), 1);
+  ZoomObjectRecord* zoom = Main().GetZoomObject(0);
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(zoom->dstX, 580);
+  EXPECT_EQ(zoom->srcW, 800);
+  // The character's blue square, doubled, into a 100 x 100 view at (600, 0).
+  CObjectManager::SetZoomSrc(zoom, 125, 125, 50, 50);
+  CObjectManager::SetZoomDst(zoom, 600, 0, 100, 100);
+  CObjectManager::SetVisible(zoom, 1);
+  zoom->dstPosMover = MoverRecord{600, 0, 600, 300};
+  zoom->dstPosMover.stepCount = 2;
+  zoom->dstPosMover.active = 1;
+  ASSERT_EQ(Main().DrawZoomObjects(m_target.get()), 1);
+  EXPECT_EQ(At(650, 50), kBlue);
+  EXPECT_EQ(zoom->dstY, 0) << "the first step shows the start";
+  // The screens draw the game through the same call: the view moves there too.
+  auto other = SceneApp::Make(800, 600, 0, 0, 0);
+  Main().DrawZoomObjects(other.get());
+  EXPECT_EQ(zoom->dstY, 150);
+  Main().DrawZoomObjects(m_target.get());
+  EXPECT_EQ(At(650, 200), kBlue);
+  EXPECT_EQ(zoom->dstY, 300);
+  EXPECT_EQ(zoom->dstPosMover.active, 0);
+  EXPECT_EQ(Main().GetZoomObject(1), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, SceneTest, ::testing::Values(8888, 565),
                          [](const ::testing::TestParamInfo<int>& info) { return "Format" + std::to_string(info.param); });
 
