@@ -232,7 +232,9 @@ TEST_F(RunnerTest, JumpToMovesToALabelOfThisScriptOrAnother) {
   EXPECT_EQ(Main().GetScriptPosition(), 3);
 
   EXPECT_EQ(Main().JumpTo("breaks.txt", "second"), 0);  // read, but no such label there
-  EXPECT_STREQ(Main().GetScript().name, "breaks.txt");
+  EXPECT_STREQ(Main().GetScript().name, "labels.txt");
+  EXPECT_EQ(Main().GetScriptPosition(), 3);
+  EXPECT_NE(m_app->ErrorLog().find("second [breaks.txt]"), std::string::npos);
   EXPECT_EQ(Main().JumpTo("labels.txt", "Top"), 1);
   EXPECT_STREQ(Main().GetScript().name, "labels.txt");
   EXPECT_EQ(Main().GetScriptPosition(), static_cast<int>(std::string("[Top]").size()));
