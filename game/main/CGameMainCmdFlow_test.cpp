@@ -12,6 +12,7 @@
 #include "game/data/CVariableManager.h"
 #include "game/main/CGameMain.h"
 #include "game/testing/ScriptArchiveApp.h"
+#include "game/testing/WindowTextString.h"
 #include "game/ui/CSystemButtonManager.h"
 #include "platform/base/Cp932.h"
 #include "platform/base/Crt.h"
@@ -20,21 +21,6 @@
 namespace {
 
 std::string Sj(const char* text) { return text; }
-
-// The window's characters in order, a line break as "|".
-std::string WindowText(const WindowTextState* window) {
-  std::string text;
-  if (!window) return text;
-  for (int i = 0; i < window->count && i < WindowTextState::kMaxCells; ++i) {
-    const MessageCell& cell = window->cells[i];
-    if (cell.kind == MessageCell::kNewline || cell.kind == MessageCell::kDroppedNewline) {
-      text += "|";
-    } else {
-      text += cell.character;
-    }
-  }
-  return text;
-}
 
 std::string VariableTable() {
   return Sj(u8"type,name,value,min,max\r\n"
@@ -100,7 +86,7 @@ class FlowTest : public ::testing::Test {
     Main().GetWindowText(-1)->ClearMessage();
     Main().SetClickWait(0);
     Main().RunScript();
-    return WindowText(Main().GetWindowText(-1));
+    return WindowTextString(Main().GetWindowText(-1));
   }
   std::string StringValue(const char* name) {
     char text[StringVariable::kValueSize] = {};
@@ -223,7 +209,7 @@ IfRun RunIf(const GameArchiveFixture::Members& scripts, const std::vector<std::p
     EXPECT_EQ(main.ReadScript("if.txt"), 1);
     main.SetScriptPosition(0);
     main.RunScript();
-    run.shown = WindowText(main.GetWindowText(-1));
+    run.shown = WindowTextString(main.GetWindowText(-1));
     run.script = main.GetScript().name;
   }
   platform::test::Enable(false);

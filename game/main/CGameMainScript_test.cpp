@@ -12,27 +12,13 @@
 #include "game/testing/SystemButtonTable.h"
 #include "game/ui/CSystemButtonManager.h"
 #include "game/testing/ScriptArchiveApp.h"
+#include "game/testing/WindowTextString.h"
 #include "platform/base/Cp932.h"
 #include "platform/base/TestMode.h"
 
 namespace {
 
 std::string Sj(const char* text) { return text; }
-
-// The window's characters in order, a line break as "|".
-std::string WindowText(const WindowTextState* window) {
-  std::string text;
-  if (!window) return text;
-  for (int i = 0; i < window->count && i < WindowTextState::kMaxCells; ++i) {
-    const MessageCell& cell = window->cells[i];
-    if (cell.kind == MessageCell::kNewline || cell.kind == MessageCell::kDroppedNewline) {
-      text += "|";
-    } else {
-      text += cell.character;
-    }
-  }
-  return text;
-}
 
 GameArchiveFixture::Members Scripts() {
   return {
@@ -67,7 +53,7 @@ class RunnerTest : public ::testing::Test {
     ASSERT_EQ(Main().ReadScript(script), 1);
     Main().SetScriptPosition(0);
   }
-  std::string Text() { return WindowText(Main().GetWindowText(-1)); }
+  std::string Text() { return WindowTextString(Main().GetWindowText(-1)); }
 
   std::unique_ptr<ScriptArchiveApp> m_app;
 };
