@@ -303,6 +303,9 @@ TEST_F(FlowTest, RndStaysInItsRangeAndAnEmptyRangeLeavesTheVariable) {
   Variables().SetNumber("r", 100, 0);
   Main().ExecCommand("<Rnd r,5,4>");
   EXPECT_EQ(Variables().GetNumber("r"), 100);
+  // Bounds the wrong way round are no empty range: a span of -1 leaves no remainder.
+  Main().ExecCommand("<Rnd r,5,3>");
+  EXPECT_EQ(Variables().GetNumber("r"), 5);
 
   // Spans that do not fit in 32 bits: the generator's 0 to 32767 above the low bound.
   Main().ExecCommand("<Rnd r,-2147483648,2147483647>");
