@@ -1,8 +1,8 @@
-// Script text of any bytes run by the game task as a game runs it, frame after frame: the
-// position only moves forward and ends past the text, the window records stay inside their
-// tables, the speaker field stays terminated, and the waits the runner reaches are exactly
-// the messages the read-text table counts for the script. The whole text is also carried out
-// as one tag and read as a number argument.
+// Script text of any bytes run by the game task as a game runs it, frame after frame:
+// without labels to jump to, the position only moves forward and ends past the text, the
+// window records stay inside their tables, the speaker field stays terminated, and the waits
+// the runner reaches are exactly the messages the read-text table counts for the script. The
+// whole text is also carried out as one tag and read as a number argument.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -64,7 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int start = kidoku.GetCurrentMessage();
     int calls = 0;
     int position = 0;
-    while (main.GetScriptPosition() < static_cast<int>(size)) {
+    // The frame walk's rules hold for a script without labels, where no jump, call or
+    // return can move the position. With labels the script may jump back, and loop without
+    // a wait as any script may, so the walk is left to the parser's own target.
+    const bool forwardOnly = main.GetScript().LabelCount() == 0;
+    while (forwardOnly && main.GetScriptPosition() < static_cast<int>(size)) {
       if (++calls > kMaxCalls) __builtin_trap();
       main.SetClickWait(0);
       main.RunScript();
@@ -77,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The runner segments as the table counts: it marks exactly the click waits a walk of the
     // text meets, the window's kept line breaks notwithstanding.
-    if (kidoku.FindFile("f.txt") >= 0) {
+    if (forwardOnly && kidoku.FindFile("f.txt") >= 0) {
       const int met = ClickWaitsBeforeTheEnd(reinterpret_cast<const char*>(data), static_cast<int>(size));
       if (kidoku.GetCurrentMessage() - start != met) __builtin_trap();
     }

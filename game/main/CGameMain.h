@@ -256,6 +256,34 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   int IsQuickSavePending() const { return m_quickSavePending; }
   // ---- end of the task's frame ----
 
+  // ---- Variable and flow commands (CGameMainCmdFlow.cpp) ----
+  // Rows of the command table; each answers kStepContinue, a jump included (the runner reads
+  // on at the new position in the same frame).
+ private:
+  int CommandMov();
+  int CommandAdd();
+  int CommandSub();
+  int CommandMul();
+  int CommandDiv();
+  int CommandMod();
+  int CommandInc();
+  int CommandDec();
+  int CommandRnd();
+  int CommandIf();
+  int CommandJump();
+  int CommandJumpR();
+  int CommandJumpClear();
+  int CommandReturn();
+  // Stores dst's value wrapped to 32 bits, then clamped to the variable's range.
+  void StoreWrapped(const char* name, long long value);
+  // The number argument's rule: the number variable of that name, else a decimal integer.
+  int Operand(const char* argument) { return EvalArgument(argument); }
+  // 1 when one condition of the If command ("a>=3", "(b==2)") holds.
+  int IsConditionTrue(const char* condition);
+
+ public:
+  // ---- end of variable and flow commands ----
+
   // ---- Scene composition and the message windows (CGameMainScene.cpp, CGameMainObjects.cpp,
   //      CGameMainWindows.cpp) ----
   static constexpr int kSceneWidth = 800;

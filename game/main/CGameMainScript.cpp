@@ -2,6 +2,8 @@
 // arguments' numbers. The commands themselves are dispatched in CGameMainDispatch.cpp.
 #include <climits>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "game/app/CErrorLog.h"
 #include "game/app/CGameApp.h"
@@ -36,9 +38,36 @@ size_t CutOnCharacter(const char* text, size_t length, size_t limit) {
   return i;
 }
 
+// Clang 14 fails on a string built from the literal inside a larger expression.
+std::string Text(const char* text) { return text; }
+
 bool StartsWith(const char* text, size_t length, const char* prefix) {
   size_t n = std::strlen(prefix);
   return length >= n && std::memcmp(text, prefix, n) == 0;
+}
+
+// Reads a script into a record of its own, named and with its label table, so that a script
+// that cannot be read leaves the current one whole: the runner goes on where it was rather
+// than over a text that is not there. false after an error-log line.
+bool ReadScriptRecord(const char* name, ScriptRecord* next) {
+  if (!CScriptParser::LoadFile(name, next)) {
+    if (CGameApp* app = GetGameApp()) {
+      app->GetErrorLog().ReportFile(u8"スクリプトを読み込めませんでした"_sj, name, 1);
+    }
+    return false;
+  }
+  std::memset(next->name, 0, sizeof next->name);
+  size_t length = CutOnCharacter(name, std::strlen(name), ScriptRecord::kNameSize - 1);
+  std::memcpy(next->name, name, length);
+  CScriptParser::BuildLabels(next);
+  return true;
+}
+
+// The read script becomes the current one; the call stack goes on across scripts.
+void MakeCurrent(ScriptRecord* current, ScriptRecord* next) {
+  next->stack = current->stack;
+  *current = std::move(*next);
+  if (CGameApp* app = GetGameApp()) app->GetKidokuManager().SetPosition(current->name, 0);
 }
 
 }  // namespace
@@ -57,23 +86,9 @@ int CGameMain::ReadScript(const char* name) {
 int CGameMain::SwitchScript(const char* name) {
   if (!name || name[0] == '\0') return 1;
   if (IsSameNameNoCase(name, m_script.name, ScriptRecord::kNameSize)) return 1;
-
-  // Read into a record of its own, so that a script that cannot be read leaves the current
-  // one whole: the runner goes on where it was rather than over a text that is not there.
   ScriptRecord next;
-  if (!CScriptParser::LoadFile(name, &next)) {
-    if (CGameApp* app = GetGameApp()) {
-      app->GetErrorLog().ReportFile(u8"スクリプトを読み込めませんでした"_sj, name, 1);
-    }
-    return 0;
-  }
-  next.stack = m_script.stack;
-  std::memset(next.name, 0, sizeof next.name);
-  size_t length = CutOnCharacter(name, std::strlen(name), ScriptRecord::kNameSize - 1);
-  std::memcpy(next.name, name, length);
-  CScriptParser::BuildLabels(&next);
-  m_script = std::move(next);
-  if (CGameApp* app = GetGameApp()) app->GetKidokuManager().SetPosition(m_script.name, 0);
+  if (!ReadScriptRecord(name, &next)) return 0;
+  MakeCurrent(&m_script, &next);
   return 1;
 }
 
@@ -87,13 +102,25 @@ int CGameMain::JumpToLabel(const char* label) {
 }
 
 int CGameMain::JumpTo(const char* first, const char* second) {
-  if (second && second[0] != '\0') {
-    // A script that cannot be read is no jump: the label is not looked for in the script
-    // that stays current, so a pick whose script is missing leaves its choice open.
-    if (!SwitchScript(first)) return 0;
+  if (!second || second[0] == '\0') return JumpToLabel(first);
+  if (!first || first[0] == '\0' || IsSameNameNoCase(first, m_script.name, ScriptRecord::kNameSize)) {
     return JumpToLabel(second);
   }
-  return JumpToLabel(first);
+  // The label is looked for before the script is made current: a jump that cannot land
+  // leaves play where it was, rather than in the other script at this script's position. A
+  // script that cannot be read is no jump either, so a pick whose script is missing leaves
+  // its choice open.
+  ScriptRecord next;
+  if (!ReadScriptRecord(first, &next)) return 0;
+  if (CScriptParser::FindLabel(&next, second) < 0) {
+    if (CGameApp* app = GetGameApp()) {
+      const std::string line = Text(u8"ラベルが見つかりませんでした："_sj) + second;
+      app->GetErrorLog().ReportFile(line.c_str(), next.name, 1);
+    }
+    return 0;
+  }
+  MakeCurrent(&m_script, &next);
+  return JumpToLabel(second);
 }
 
 int CGameMain::EvalArgument(const char* text) {

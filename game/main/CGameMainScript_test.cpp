@@ -12,27 +12,13 @@
 #include "game/testing/SystemButtonTable.h"
 #include "game/ui/CSystemButtonManager.h"
 #include "game/testing/ScriptArchiveApp.h"
+#include "game/testing/WindowTextString.h"
 #include "platform/base/Cp932.h"
 #include "platform/base/TestMode.h"
 
 namespace {
 
 std::string Sj(const char* text) { return text; }
-
-// The window's characters in order, a line break as "|".
-std::string WindowText(const WindowTextState* window) {
-  std::string text;
-  if (!window) return text;
-  for (int i = 0; i < window->count && i < WindowTextState::kMaxCells; ++i) {
-    const MessageCell& cell = window->cells[i];
-    if (cell.kind == MessageCell::kNewline || cell.kind == MessageCell::kDroppedNewline) {
-      text += "|";
-    } else {
-      text += cell.character;
-    }
-  }
-  return text;
-}
 
 GameArchiveFixture::Members Scripts() {
   return {
@@ -67,7 +53,7 @@ class RunnerTest : public ::testing::Test {
     ASSERT_EQ(Main().ReadScript(script), 1);
     Main().SetScriptPosition(0);
   }
-  std::string Text() { return WindowText(Main().GetWindowText(-1)); }
+  std::string Text() { return WindowTextString(Main().GetWindowText(-1)); }
 
   std::unique_ptr<ScriptArchiveApp> m_app;
 };
@@ -235,7 +221,9 @@ TEST_F(RunnerTest, JumpToMovesToALabelOfThisScriptOrAnother) {
   EXPECT_EQ(Main().GetScriptPosition(), 3);
 
   EXPECT_EQ(Main().JumpTo("breaks.txt", "second"), 0);  // read, but no such label there
-  EXPECT_STREQ(Main().GetScript().name, "breaks.txt");
+  EXPECT_STREQ(Main().GetScript().name, "labels.txt");
+  EXPECT_EQ(Main().GetScriptPosition(), 3);
+  EXPECT_NE(m_app->ErrorLog().find("second [breaks.txt]"), std::string::npos);
   EXPECT_EQ(Main().JumpTo("labels.txt", "Top"), 1);
   EXPECT_STREQ(Main().GetScript().name, "labels.txt");
   EXPECT_EQ(Main().GetScriptPosition(), static_cast<int>(std::string("[Top]").size()));

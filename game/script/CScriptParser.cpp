@@ -1,6 +1,9 @@
 #include "game/script/CScriptParser.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -111,6 +114,78 @@ class CharacterSearch {
   int m_nextB = -1;
 };
 
+// The byte classes of one forward scan: a lead byte steps over its pair, a stop byte ends
+// the run, every other byte is passed. Between two tags the runs are a few bytes long, too
+// short for a library search to pay for its call; a table keeps the loop to one load and
+// one test per character.
+enum ByteClass : unsigned char { kPass = 0, kLeadByte = 1, kStop = 2 };
+using ByteClasses = std::array<unsigned char, 256>;
+
+constexpr ByteClasses MakeClasses(char a, char b, char c) {
+  ByteClasses classes{};
+  for (int i = 0; i < 256; ++i) {
+    classes[static_cast<size_t>(i)] = cp932::IsLeadByte(static_cast<unsigned char>(i)) ? kLeadByte : kPass;
+  }
+  for (char stop : {a, b, c}) classes[static_cast<unsigned char>(stop)] = kStop;
+  return classes;
+}
+
+// The stops of the copy of a tag and of a label, of message text up to a tag, and of the
+// gathering of message text.
+constexpr ByteClasses kCopyTag = MakeClasses('>', '(', ')');
+constexpr ByteClasses kCopyLabel = MakeClasses(']', '(', ')');
+constexpr ByteClasses kTextToTag = MakeClasses('<', '[', '/');
+constexpr ByteClasses kGather = MakeClasses('[', '/', '/');
+
+unsigned char ClassOf(const ByteClasses& classes, char c) { return classes[static_cast<unsigned char>(c)]; }
+
+// From the character boundary `from`, the first stop byte below `end` that is a character of
+// its own (not the trail byte of a pair); `end` when none. A lead byte right before `end`
+// stands alone.
+int NextStop(const ByteClasses& classes, const char* text, int from, int end) {
+  int i = from;
+  while (i < end) {
+    const unsigned char k = ClassOf(classes, text[i]);
+    if (k == kPass) {
+      ++i;
+    } else if (k == kLeadByte) {
+      i += (i + 1 < end) ? 2 : 1;
+    } else {
+      return i;
+    }
+  }
+  return end;
+}
+
+constexpr uint64_t kLanes = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// The high bit of each byte of the word that is 0x80 or above or equal to one of the stops
+// (each given in all eight lanes). (x - lanes) & ~x marks the zero bytes of x, and its
+// lowest mark is always a real one, so the lowest mark of all is the first such byte.
+template <typename... Stops>
+uint64_t EndMarks(uint64_t word, Stops... stops) {
+  uint64_t marks = word;
+  ((marks |= ((word ^ stops) - kLanes) & ~(word ^ stops)), ...);
+  return marks & kHighBits;
+}
+
+// Past the single-byte characters other than the stops from i (below end), eight at a time:
+// answers the first byte that is 0x80 or above (its place in a pair is the byte loop's to
+// find) or a stop, or the start of the last few bytes. The lanes are in address order on a
+// little-endian machine; elsewhere the byte loop does all the work.
+template <typename... Stops>
+int PassWords(const char* text, int i, int end, Stops... stops) {
+  if constexpr (std::endian::native != std::endian::little) return i;
+  while (end - i >= 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, sizeof word);
+    if (const uint64_t marks = EndMarks(word, stops...)) return i + std::countr_zero(marks) / 8;
+    i += 8;
+  }
+  return i;
+}
+
 int TagLength(const char* tag) { return static_cast<int>(std::strlen(tag)); }
 
 // A label name as the table keeps it: at most 64 bytes, cut on a character boundary. Lookups
@@ -142,26 +217,71 @@ int FindOpen(const char* text, int size, int start, char open) {
 // the close character, or of the last byte copied when no close lies within the width or
 // the text (the copy then ends on a character).
 int CopyDelimited(const char* text, int size, int openAt, char close, char* out) {
-  const int end = std::min(size, openAt + CScriptParser::kTagSize - 1);
-  int from = openAt + 1;
+  ByteClasses custom;  // filled only for a character other than the two the script uses
+  if (close != '>' && close != ']') custom = MakeClasses(close, '(', ')');
+  const ByteClasses& classes = close == '>' ? kCopyTag : close == ']' ? kCopyLabel : custom;
+  // The copy holds the bytes from openAt up to below limit.
+  const int limit = openAt + CScriptParser::kTagSize - 1;
+  const int end = std::min(size, limit);
+  int last = -1;
   bool inParentheses = false;
-  for (;;) {
-    int j = inParentheses ? CharacterSearch(text, end, ')', ')').Next(from)
-                          : CharacterSearch(text, end, close, '(').Next(from);
-    if (j >= end) break;
-    if (text[j] == close && !inParentheses) {
-      int length = j - openAt + 1;
-      std::memcpy(out, text + openAt, static_cast<size_t>(length));
-      out[length] = '\0';
-      return j;
+  // Tags are mostly single-byte text: outside parentheses only the close and "(" end a run
+  // of it, inside only ")".
+  const uint64_t closeLanes = kLanes * static_cast<unsigned char>(close);
+  const uint64_t openLanes = kLanes * static_cast<unsigned char>('(');
+  const uint64_t closeParenLanes = kLanes * static_cast<unsigned char>(')');
+  int i = PassWords(text, openAt + 1, end, closeLanes, openLanes);
+  while (i < end) {
+    const unsigned char k = ClassOf(classes, text[i]);
+    if (k == kPass) {
+      ++i;
+      continue;
     }
-    inParentheses = text[j] == '(';
-    from = j + 1;
+    if (k == kLeadByte) {
+      if (i + 1 >= size) {
+        ++i;
+      } else if (i + 2 > limit) {
+        break;  // the pair does not fit
+      } else {
+        i += 2;
+      }
+      continue;
+    }
+    if (text[i] == close && !inParentheses) {
+      last = i;
+      break;
+    }
+    if (text[i] == '(') {
+      inParentheses = true;
+    } else if (text[i] == ')') {
+      inParentheses = false;
+    }
+    ++i;
+    i = inParentheses ? PassWords(text, i, end, closeParenLanes) : PassWords(text, i, end, closeLanes, openLanes);
   }
-  int length = CutLength(text + openAt, size - openAt, CScriptParser::kTagSize - 1);
-  std::memcpy(out, text + openAt, static_cast<size_t>(length));
+  // Without the close: the text ended, or the width did (before the byte or pair at i).
+  if (last < 0) last = (i >= size) ? size - 1 : i - 1;
+  const int length = last - openAt + 1;
+  // Most tags fit in 32 bytes: a copy of that fixed width (out holds kTagSize bytes) needs
+  // no branching on the length.
+  constexpr int kShortTag = 32;
+  if (length <= kShortTag && size - openAt >= kShortTag) {
+    std::memcpy(out, text + openAt, kShortTag);
+  } else {
+    std::memcpy(out, text + openAt, static_cast<size_t>(length));
+  }
   out[length] = '\0';
-  return openAt + length - 1;
+  return last;
+}
+
+// The tag from `tagStart` as the segment, cut to the output on a character; answers the
+// position just past it.
+int CopyTag(const char* text, int size, int tagStart, char* out, int outSize) {
+  if (outSize >= CScriptParser::kTagSize) return CopyDelimited(text, size, tagStart, '>', out) + 1;
+  char tag[CScriptParser::kTagSize];
+  int tagEnd = CopyDelimited(text, size, tagStart, '>', tag);
+  CopyCut(out, outSize, tag);
+  return tagEnd + 1;
 }
 
 }  // namespace
@@ -185,6 +305,25 @@ int CScriptParser::GetText(const char* text, int size, int position, char* out, 
   out[0] = '\0';
   if (!text || size <= 0 || position < 0 || position >= size) return std::max(size, 0) + 1;
 
+  // The common case first: plain text, or nothing but line breaks, up to the next tag, with
+  // no label or comment before it. The tag search and the gathering then agree on where the
+  // text ends, and one scan takes it whole; it cannot overflow.
+  {
+    int i = position;
+    if (keep != 1) {
+      while (i < size && (text[i] == '\r' || text[i] == '\n')) ++i;
+    }
+    const int stop = NextStop(kTextToTag, text, i, size);
+    if (stop < size && text[stop] == '<' && stop - i <= kMaxText - 2) {
+      if (stop == i) return CopyTag(text, size, stop, out, outSize);
+      const int n = stop - i;
+      const int length = (n < outSize) ? n : CutLength(text + i, n, outSize - 2);
+      std::memcpy(out, text + i, static_cast<size_t>(length));
+      out[length] = '\0';
+      return stop;
+    }
+  }
+
   // The tag itself is copied only when it is the segment: after text, the next call
   // returns it.
   int tagStart = FindOpen(text, size, position, '<');
@@ -196,14 +335,13 @@ int CScriptParser::GetText(const char* text, int size, int position, char* out, 
   bool overflow = false;
   // The byte right after a label or a comment is never taken as the start of another one.
   bool plain = false;
-  CharacterSearch search(text, tagStart, '[', '/');
   int i = position;
   while (i < tagStart) {
     char c = text[i];
     // Once a line break is no longer dropped, everything up to the next label or comment is
     // copied as it stands, as long as it fits whole.
     if (!plain && (n > 0 || keep == 1) && c != '[' && c != '/') {
-      int stop = search.Next(i);
+      int stop = NextStop(kGather, text, i, tagStart);
       if (n + (stop - i) <= kMaxText - 2) {
         std::memcpy(work + n, text + i, static_cast<size_t>(stop - i));
         n += stop - i;
@@ -266,11 +404,7 @@ int CScriptParser::GetText(const char* text, int size, int position, char* out, 
     out[length] = '\0';
     return tagStart;
   }
-  if (outSize >= kTagSize) return CopyDelimited(text, size, tagStart, '>', out) + 1;
-  char tag[kTagSize];
-  int tagEnd = CopyDelimited(text, size, tagStart, '>', tag);
-  CopyCut(out, outSize, tag);
-  return tagEnd + 1;
+  return CopyTag(text, size, tagStart, out, outSize);
 }
 
 int CScriptParser::IsText(const char* segment) { return (segment && segment[0] == '<') ? 0 : 1; }

@@ -74,7 +74,8 @@ class CScriptParser {
   // The steps the operations above are made of.
   //
   // From `start`, outside comments, finds `open` and copies from it up to and including
-  // `close` met outside parentheses, at most kTagSize - 1 bytes and never past the text.
+  // `close` met outside parentheses, at most kTagSize - 1 bytes and never past the text, into
+  // out of kTagSize bytes (those after the terminator may be overwritten).
   // Answers the index of the last byte it consumed: the close character, the last byte copied
   // when the copy was cut, or the index where the search stopped (out empty, *openAt -1).
   static int ScanDelimited(const char* text, int size, int start, char* out, char open, char close,
