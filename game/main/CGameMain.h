@@ -199,7 +199,7 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   };
   // The arrow key the last key press left for the choices (0 none).
   enum ArrowKey { kArrowNone = 0, kArrowLeft = 1, kArrowRight = 2, kArrowUp = 3, kArrowDown = 4 };
-  // Input is recent while it is at most this old: the system-button bar dims after it.
+  // Input is recent while it is at most this old.
   static constexpr DWORD kRecentInputMilliseconds = 10000;
   // The auto delay is this many milliseconds for each step of speed below 11.
   static constexpr int kAutoStepMilliseconds = 500;
