@@ -20,6 +20,7 @@
 #include "game/app/CGameObjectLoader.h"
 #include "game/data/CHighlightList.h"
 #include "game/save/ChoiceRecords.h"
+#include "game/save/SaveRecords.h"
 #include "game/script/CScriptParser.h"
 #include "game/script/ScriptRecord.h"
 #include "game/sound/CSoundProcess.h"
@@ -551,6 +552,52 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   void ResumeAfterBacklog();
   // ---- end of the backlog ----
 
+  // ---- Sound and movie commands (CGameMainCmdSound.cpp) ----
+  // What a save keeps of script channel 0 to 19 (null outside) and of the script's movie.
+  SoundChannelRecord* GetSoundRecord(int channel);
+  MovieRecord& GetMovieRecord() { return m_movieRecord; }
+  // Every channel record empty but for the music channels' loop, which is on; a game starts so.
+  void ResetSoundRecords();
+  // The movie task the movie commands drive (borrowed: the application's one instance). Without
+  // one the movie commands keep their record and the runner's wait ends by itself.
+  void SetMovieTask(CMovieDxShow* movie) { m_movieTask = movie; }
+  CMovieDxShow* GetMovieTask() const { return m_movieTask; }
+
+ private:
+  int CommandSoundInit();
+  int CommandSoundLoad();
+  int CommandSoundPlay();
+  int CommandSysSoundPlay();
+  int CommandSoundRun();
+  int CommandSoundLoop();
+  int CommandSoundDir();
+  int CommandSoundMute();
+  int CommandSoundVolume();
+  int CommandSoundLoopPos();
+  int CommandSoundFade();
+  int CommandImageMovieLoad();
+  int CommandImageMovieStop();
+  int CommandImageMoviePause();
+  // ImageMovieRun and ImageMovieLoop: names the scripts use that do nothing.
+  int CommandMovieNothing();
+  // Argument 0 as a script channel: the channel and its index, or null outside 0 to 19.
+  CSoundProcess* CommandChannel(int* channel);
+  // Unload, load (music streamed, the rest whole), volumes, the record's name and, for a
+  // voice, the backlog's.
+  void LoadScriptChannel(int channel, const char* file);
+  // In skip mode only the music channels start; the others stay loaded and silent.
+  int IsHeldBySkip(int channel) const;
+  // Every voice channel in use but `channel` unloaded: the voice about to play keeps its sound.
+  void StopOtherVoices(int channel);
+  static SoundChannelRecord LoopingRecord() {
+    SoundChannelRecord record;
+    record.loop = 1;
+    return record;
+  }
+
+ public:
+  // ---- end of the sound and movie commands ----
+
   // ---- The script runner (CGameMainScript.cpp, CGameMainDispatch.cpp) ----
   static constexpr int kWindowCount = 3;
   static constexpr int kCommandCount = 128;
@@ -780,4 +827,11 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   DWORD m_lastInputTime = 0;
   int m_resumeDisplay = 0;
   // ---- end of the task's frame: its state ----
+
+  // ---- The sound and movie commands' state ----
+  // The music channels 0 and 1 loop unless the script says otherwise.
+  SoundChannelRecord m_soundRecords[kChannelCount] = {LoopingRecord(), LoopingRecord()};
+  MovieRecord m_movieRecord;
+  CMovieDxShow* m_movieTask = nullptr;
+  // ---- end of the sound and movie commands' state ----
 };
