@@ -18,8 +18,6 @@ constexpr int kChoiceFirstY = 210;
 constexpr int kChoiceStepY = 45;
 constexpr int kChoiceTextDown = 8;  // the text sits this far below its button's top
 constexpr int kCentreX = 400;
-constexpr int kArrowUp = 3;
-constexpr int kArrowDown = 4;
 
 size_t FieldLength(const char* field, size_t size) {
   size_t n = 0;

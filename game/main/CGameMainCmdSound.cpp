@@ -14,10 +14,8 @@
 
 namespace {
 
-constexpr int kSettingStopVoiceOnAdvance = 37;  // 0: a new voice stops the others instead
 constexpr int kFirstVoiceChannel = 5;
 constexpr int kSystemMusicChannel = 1;
-constexpr int kMovieSurface = 2;
 constexpr char kMovieFolder[] = "movie\\";
 
 // The words of these commands, like their names, are read without regard to ASCII case.
