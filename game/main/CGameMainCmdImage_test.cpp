@@ -349,4 +349,77 @@ TEST_F(ImageCommandTest, ImageInitAllResetsPrioritiesWhereChrInitKeepsThem) {
   }
 }
 
+TEST_F(ImageCommandTest, ShakesStartTheirModeWithAmplitudesAndPhaseSteps) {
+  struct Case {
+    const char* tag;
+    int fromX, fromY, mode;
+    double phaseStepX, phaseStepY;
+  };
+  const Case cases[] = {
+      {"<ImageShake 2,20,6,-4>", 6, -4, 0, 0.0, 0.0},
+      {"<ImageShake2 2,20,8,3,5,-2>", 8, 3, 1, 0.5, -0.2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    Object(2).shakeMover.phaseX = 1.0;
+    Main().SetSceneAnimating(0);
+    EXPECT_EQ(Run(c.tag), CGameMain::kStepContinue);
+    const MoverRecord& m = Object(2).shakeMover;
+    EXPECT_EQ(m.active, 1);
+    EXPECT_EQ(m.step, 0);
+    EXPECT_EQ(m.stepCount, 20);
+    EXPECT_EQ(m.fromX, c.fromX);
+    EXPECT_EQ(m.fromY, c.fromY);
+    EXPECT_EQ(m.shakeMode, c.mode);
+    if (c.mode == 1) {
+      EXPECT_DOUBLE_EQ(m.phaseX, 0.0);
+      EXPECT_DOUBLE_EQ(m.phaseStepX, c.phaseStepX);
+      EXPECT_DOUBLE_EQ(m.phaseStepY, c.phaseStepY);
+    }
+    EXPECT_EQ(Main().IsSceneAnimating(), 1);
+  }
+}
+
+TEST_F(ImageCommandTest, FilterFlagsFollowTheirOnWord) {
+  struct Case {
+    const char* command;
+    int32_t FilterRecord::*flag;
+  };
+  const Case cases[] = {{"ImageReverse", &FilterRecord::reverse},
+                        {"ImageNegaposi", &FilterRecord::negative},
+                        {"ImageMono", &FilterRecord::mono}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(Run(std::string("<") + c.command + " 1,on>"), CGameMain::kStepContinue);
+    EXPECT_EQ(Object(1).filter.*c.flag, 1);
+    EXPECT_EQ(Run(std::string("<") + c.command + " 1,1>"), CGameMain::kStepContinue);
+    EXPECT_EQ(Object(1).filter.*c.flag, 0);
+  }
+}
+
+TEST_F(ImageCommandTest, ScrollSpeedsAreFractionsAndOffStopsIt) {
+  Main().SetSceneAnimating(0);
+  EXPECT_EQ(Run("<ImageScroll 1,ON,0.5,-1.25>"), CGameMain::kStepContinue);
+  const ScrollRecord* scroll = CObjectManager::GetObjectSurface(&Object(1))->GetScrollInfo();
+  EXPECT_EQ(scroll->mode, 1);
+  EXPECT_DOUBLE_EQ(scroll->speedX, 0.5);
+  EXPECT_DOUBLE_EQ(scroll->speedY, -1.25);
+  EXPECT_EQ(Main().IsSceneAnimating(), 1);
+  EXPECT_EQ(Run("<ImageScroll 1,OFF,3,3>"), CGameMain::kStepContinue);
+  EXPECT_EQ(scroll->mode, 0);
+  EXPECT_DOUBLE_EQ(scroll->speedX, 0.0);
+}
+
+TEST_F(ImageCommandTest, MoveRateRunsFromTheCurrentRate) {
+  ASSERT_EQ(Run("<ImageRate 1,80>"), CGameMain::kStepContinue);
+  EXPECT_EQ(Run("<ImageMoveRate 1,10,150,OFF,+>"), CGameMain::kStepContinue);
+  const MoverRecord& m = Object(1).rateMover;
+  EXPECT_EQ(m.active, 1);
+  EXPECT_EQ(m.fromX, 80);
+  EXPECT_EQ(m.toX, 150);
+  EXPECT_EQ(m.stepCount, 10);
+  EXPECT_EQ(m.curveX, 1);
+  EXPECT_EQ(CObjectManager::GetRate(&Object(1)), 80);
+}
+
 }  // namespace
