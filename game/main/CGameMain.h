@@ -285,6 +285,63 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
  public:
   // ---- end of variable and flow commands ----
 
+  // ---- Image and zoom object commands (CGameMainCmdImage.cpp, CGameMainCmdZoom.cpp) ----
+  // Rows of the command table. Argument 0 is the object's index (except for the creating and
+  // the whole-array commands); an index outside the array changes nothing and leaves an
+  // error-log line. The animated commands answer kStepWait when their wait flag is on.
+ private:
+  int CommandImageCreate();
+  int CommandImageInit();
+  int CommandBgInit();
+  int CommandChrInit();
+  int CommandImage();
+  int CommandImageLoad();
+  int CommandImageLoadInit();
+  int CommandImageLoadEye();
+  int CommandImagePos();
+  int CommandImageVisible();
+  int CommandImageRGBA();
+  int CommandImageReverse();
+  int CommandImageNegaposi();
+  int CommandImageMono();
+  int CommandImageRate();
+  int CommandImageMove();
+  int CommandImageFade();
+  int CommandImageShake();
+  int CommandImageShake2();
+  int CommandImagePry();
+  int CommandImageParts();
+  int CommandImagePartsDel();
+  int CommandImageMoveRate();
+  int CommandImageMoveRotate();
+  int CommandImageScroll();
+  int CommandZoomCreate();
+  int CommandZoomInit();
+  int CommandZoomVisible();
+  int CommandZoomDst();
+  int CommandZoomSrc();
+  int CommandZoomMove();
+  int CommandZoomFade();
+  // The record of argument 0, or null (with the error-log line naming the command).
+  ImageObjectRecord* ImageArgument(const char* command, int* index = nullptr);
+  ZoomObjectRecord* ZoomArgument(const char* command);
+  // What every picture load of the commands does after the load itself: the kept filter on the
+  // new picture, visible, and the event-picture bit of the file.
+  void FinishObjectLoad(ImageObjectRecord* record, const char* file);
+  // The placement shared by the load commands and ImagePos, from argument k on; addY is added
+  // to y after a placement word (the short-name row's second number for Image).
+  void PlaceFromArguments(int index, int k, int addY);
+  // After an animated command: with the wait flag on, the timed wait of the frames and
+  // kStepWait; else kStepContinue.
+  int WaitForFrames(const char* waitArgument, int frames);
+  // The scene cache composed from the objects now (the instant end of a change).
+  void ComposeSceneNow();
+  // "+" curve 1, "-" curve 2, anything else 0.
+  static int CurveWord(const char* argument);
+
+ public:
+  // ---- end of the image and zoom object commands ----
+
   // ---- Scene composition and the message windows (CGameMainScene.cpp, CGameMainObjects.cpp,
   //      CGameMainWindows.cpp) ----
   static constexpr int kSceneWidth = 800;
