@@ -9,6 +9,7 @@
 #include "game/data/CVariableManager.h"
 #include "game/main/CGameMain.h"
 #include "game/main/WindowFields.h"
+#include "game/testing/SceneTestApp.h"
 #include "game/testing/ScriptArchiveApp.h"
 #include "game/testing/SystemButtonTable.h"
 #include "game/testing/WindowTextString.h"
@@ -403,6 +404,43 @@ TEST_F(WindowCommandTest, ABadWindowIndexLeavesNoCurrentWindowAndTheCommandsChan
     EXPECT_EQ(Main().GetWindowText(-1), Main().GetWindowText(2));
     Main().GetWindowText(0)->ClearMessage();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowPictureCommands, WinImageAndFaceLoadTheirPicturesAndAMissingOneLeavesTheSurfaceEmpty) {
+  const scene_test::Members pictures = {
+      {"win2.bmp", picture_test::Bmp24(300, 100, [](int, int) { return picture_test::Rgb{0, 0, 255}; })},
+      {"face01.bmp", picture_test::Bmp24(50, 60, [](int, int) { return picture_test::Rgb{255, 0, 0}; })},
+  };
+  scene_test::SceneApp app(8888, pictures);
+  ASSERT_TRUE(app.IsOpen());
+  CGameMain& main = app.Main();
+  main.ResetWindowStyles();
+  main.SetCurrentWindow(1);
+  CDirectDrawSurface& image = main.GetWindowSurface(1)->image;
+
+  EXPECT_EQ(main.ExecCommand("<WinImage win2.bmp>"), CGameMain::kStepContinue);
+  EXPECT_EQ(image.GetWidth(), 300);
+  EXPECT_EQ(image.GetHeight(), 100);
+  EXPECT_STREQ(window_fields::Read(*main.GetWindowText(1)).style.picture, "win2.bmp");
+  EXPECT_STREQ(window_fields::Read(*main.GetWindowText(0)).style.picture, "");
+
+  // The old picture goes; the name stays the last one that loaded.
+  EXPECT_EQ(main.ExecCommand("<WinImage missing.bmp>"), CGameMain::kStepContinue);
+  EXPECT_EQ(image.GetSurface(), nullptr);
+  EXPECT_STREQ(window_fields::Read(*main.GetWindowText(1)).style.picture, "win2.bmp");
+
+  CDirectDrawSurface* face = main.GetSurface(CGameMain::kFaceSurface);
+  EXPECT_EQ(main.ExecCommand("<Face face01.bmp>"), CGameMain::kStepContinue);
+  ASSERT_NE(face->GetSurface(), nullptr);
+  EXPECT_EQ(face->GetWidth(), 50);
+  EXPECT_STREQ(main.GetFacePicture(), "face01.bmp");
+  EXPECT_EQ(main.ExecCommand("<Face>"), CGameMain::kStepContinue);
+  EXPECT_EQ(face->GetSurface(), nullptr);
+  EXPECT_STREQ(main.GetFacePicture(), "");
 }
 
 }  // namespace
