@@ -559,6 +559,41 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   CTarot& GetTarotScreen() { return m_tarotScreen; }
   // ---- end of choices ----
 
+  // ---- Message-window and wait commands (CGameMainCmdWindow.cpp) ----
+  // Rows of the command table. The style commands change the current window's fields and
+  // answer kStepWindow, so that the runner gives the style to the layout before the text that
+  // follows; the text commands add to the current window at once and answer kStepContinue.
+  // With no current window (WinCurrent outside 0 to 2) they change nothing.
+ private:
+  int CommandWinCurrent();
+  int CommandWinType();
+  int CommandWinImage();
+  int CommandWinMsgLength();
+  int CommandWinDefFontColor();
+  int CommandWinDefFontSize();
+  int CommandWinFrame();
+  int CommandWinPos();
+  int CommandWinMsgHome();
+  int CommandWinClear();
+  int CommandWinFontColor();
+  int CommandWinFontColorEnd();
+  int CommandWinFontSize();
+  int CommandWinFontSizeEnd();
+  int CommandWinNumber();
+  int CommandWinString();
+  int CommandWinRubi();
+  int CommandWinEmo();
+  int CommandWinAlign();
+  int CommandTW();
+  int CommandSystemIcon();
+  int CommandWinOn();
+  int CommandWinOff();
+  int CommandHistoryLine();
+  int CommandFace();
+
+ public:
+  // ---- end of message-window and wait commands ----
+
   // ---- The backlog (CGameMainBacklog.cpp) ----
   // The messages read so far, for the backlog screen: 99 finished entries and the one being
   // prepared (head), which collects the voice files of the message on screen. Once the ring
@@ -891,4 +926,13 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   MovieRecord m_movieRecord;
   CMovieDxShow* m_movieTask = nullptr;
   // ---- end of the sound and movie commands' state ----
+
+  // ---- The message-window and wait commands' state ----
+  // The current window's fields handed to `change` and written back: kStepWindow, or
+  // kStepContinue and nothing changed when there is no current window.
+  template <typename Change>
+  int ChangeWindowFields(Change change);
+  // The fade value that WinFrame, WinOn and WinOff give a window: none in instant mode.
+  int FrameFade(const char* flag) const;
+  // ---- end of the message-window and wait commands' state ----
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/main/CGameMain.h"
+#include "game/main/WindowFields.h"
 
 namespace {
 
@@ -124,33 +125,33 @@ const CGameMain::CommandRow CGameMain::kCommands[kCommandCount] = {
     {"TarotAdd", &CGameMain::CommandTarotAdd},
     {"TarotDel", &CGameMain::CommandTarotDel},
     {"TarotRun", &CGameMain::CommandTarotRun},
-    // message windows and waits; issue 23 (KW here)
-    {"WinCurrent", nullptr},
-    {"WinType", nullptr},
-    {"WinImage", nullptr},
-    {"WinMsgLength", nullptr},
-    {"WinDefFontColor", nullptr},
-    {"WinDefFontSize", nullptr},
-    {"WinFrame", nullptr},
-    {"WinPos", nullptr},
-    {"WinMsgHome", nullptr},
-    {"WinClear", nullptr},
-    {"WinFontColor", nullptr},
-    {"/WinFontColor", nullptr},
-    {"WinFontSize", nullptr},
-    {"/WinFontSize", nullptr},
-    {"WinNumber", nullptr},
-    {"WinString", nullptr},
-    {"WinRubi", nullptr},
-    {"WinEmo", nullptr},
-    {"WinAlign", nullptr},
+    // message windows and waits (CGameMainCmdWindow.cpp; KW here)
+    {"WinCurrent", &CGameMain::CommandWinCurrent},
+    {"WinType", &CGameMain::CommandWinType},
+    {"WinImage", &CGameMain::CommandWinImage},
+    {"WinMsgLength", &CGameMain::CommandWinMsgLength},
+    {"WinDefFontColor", &CGameMain::CommandWinDefFontColor},
+    {"WinDefFontSize", &CGameMain::CommandWinDefFontSize},
+    {"WinFrame", &CGameMain::CommandWinFrame},
+    {"WinPos", &CGameMain::CommandWinPos},
+    {"WinMsgHome", &CGameMain::CommandWinMsgHome},
+    {"WinClear", &CGameMain::CommandWinClear},
+    {"WinFontColor", &CGameMain::CommandWinFontColor},
+    {"/WinFontColor", &CGameMain::CommandWinFontColorEnd},
+    {"WinFontSize", &CGameMain::CommandWinFontSize},
+    {"/WinFontSize", &CGameMain::CommandWinFontSizeEnd},
+    {"WinNumber", &CGameMain::CommandWinNumber},
+    {"WinString", &CGameMain::CommandWinString},
+    {"WinRubi", &CGameMain::CommandWinRubi},
+    {"WinEmo", &CGameMain::CommandWinEmo},
+    {"WinAlign", &CGameMain::CommandWinAlign},
     {"KW", &CGameMain::CommandKW},
-    {"TW", nullptr},
-    {"SystemIcon", nullptr},
-    {"WinOn", nullptr},
-    {"WinOff", nullptr},
-    {"HistoryLine", nullptr},
-    {"Face", nullptr},
+    {"TW", &CGameMain::CommandTW},
+    {"SystemIcon", &CGameMain::CommandSystemIcon},
+    {"WinOn", &CGameMain::CommandWinOn},
+    {"WinOff", &CGameMain::CommandWinOff},
+    {"HistoryLine", &CGameMain::CommandHistoryLine},
+    {"Face", &CGameMain::CommandFace},
     // game flow; issue 28
     {"SceneSet", nullptr},
     {"TitleReturn", nullptr},
@@ -193,9 +194,11 @@ int CGameMain::ExecCommand(const char* tag) {
 }
 
 // The click wait: the player's advance clears the flag; auto mode waits for a voice that was
-// playing when the wait began.
+// playing when the wait began. The text takes its direction from the window's style again,
+// since the text record may have been cleared or loaded since the style was set.
 int CGameMain::CommandKW() {
   m_clickWait = 1;
   m_voiceAtWait = IsVoicePlaying() ? 1 : 0;
+  if (WindowTextState* text = GetWindowText(-1)) text->vertical = window_fields::Read(*text).style.vertical;
   return kStepWait;
 }

@@ -431,6 +431,15 @@ scene_test::Members Pictures() {
       {"mio.png", picture_test::PngRgba(200, 400, [](int, int) { return Rgb{160, 200, 240}; }, FigureAlpha)},
       {"adv_win.bmp", picture_test::Bmp24(800, 150, [](int, int) { return Rgb{20, 20, 70}; },
                                           [](int, int y) { return static_cast<uint8_t>(y < 4 ? 120 : 255); })},
+      // The choice button above, the pointed one below, each with a softer rim.
+      {"choices_parts.bmp",
+       picture_test::Bmp24(
+           480, 86, [](int, int y) { return y < 43 ? Rgb{50, 40, 90} : Rgb{210, 160, 70}; },
+           [](int x, int y) {
+             const int row = y % 43;
+             const bool rim = x < 3 || x >= 477 || row < 3 || row >= 40;
+             return static_cast<uint8_t>(rim ? 110 : 230);
+           })},
   };
 }
 
@@ -520,7 +529,7 @@ TEST_P(SceneGoldenTest, MomentsOfASceneMatchTheReferencesAndAreAllPresented) {
     const char* name;
     int frame;  // the frame after which it is taken
   };
-  const Moment moments[] = {{"fading-line", 8}, {"letterbox", 34}};
+  const Moment moments[] = {{"fading-line", 8}, {"letterbox", 34}, {"open-choice", 36}};
   bool ran = false;
   golden::Shown shown;
   platform::test::SetPresentHandler([&shown](const platform::test::PresentedFrame& f) { shown.Take(f); });
@@ -577,10 +586,21 @@ TEST_P(SceneGoldenTest, MomentsOfASceneMatchTheReferencesAndAreAllPresented) {
 
     CDirectDrawSurface* back = draw.GetBackBuffer();
     size_t next = 0;
-    for (int frame = 1; frame <= moments[1].frame; ++frame) {
+    ASSERT_EQ(a.LoadSurface("choices_parts.bmp", main.GetSurface(CGameMain::kChoicePartsSurface)), 1);
+    for (int frame = 1; frame <= moments[std::size(moments) - 1].frame; ++frame) {
       if (frame == moments[0].frame + 1) {
         main.SetLetterbox(1, 0);
         main.SetSceneAnimating(1);
+      }
+      if (frame == moments[1].frame + 1) {
+        // The bars go at once and a choice of two opens with the first one pointed at.
+        EXPECT_EQ(main.GetLetterboxLevel(), CGameMain::kLetterboxFull);
+        main.SetLetterbox(0, 1);
+        main.SetSceneAnimating(1);
+        main.ExecCommand(Sj(u8"<SltAdd 0,stay,そのまま待つ>"_sj).c_str());
+        main.ExecCommand(Sj(u8"<SltAdd 1,go,灯りを追いかける>"_sj).c_str());
+        ASSERT_EQ(main.OpenChoice(), CGameMain::kStepChoice);
+        main.GetChoiceBlock().cursor = 0;
       }
       main.DrawScene(back, 1, 1);
       main.DrawEyes(back);
@@ -612,7 +632,8 @@ TEST_P(SceneGoldenTest, MomentsOfASceneMatchTheReferencesAndAreAllPresented) {
         }
       }
     }
-    EXPECT_EQ(main.GetLetterboxLevel(), CGameMain::kLetterboxFull);
+    EXPECT_EQ(main.GetLetterboxLevel(), 0);
+    EXPECT_EQ(main.IsChoiceActive(), 1);
     EXPECT_GT(shown.presents, 0);
     layout.SetRenderers(nullptr, nullptr);
     main.DestroyImageObjects();

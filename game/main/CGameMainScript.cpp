@@ -234,6 +234,10 @@ void CGameMain::RunScript() {
       case kStepMovie:
         m_movieWait = 1;
         return;
+      case kStepWindow:
+        // The text that follows in this frame is laid out with the new style.
+        ApplyWindowStyle(-1);
+        break;
       default:
         break;
     }
