@@ -20,12 +20,14 @@
 #include "game/app/CGameObjectLoader.h"
 #include "game/data/CHighlightList.h"
 #include "game/save/ChoiceRecords.h"
+#include "game/save/SaveFile.h"
 #include "game/save/SaveRecords.h"
 #include "game/script/CScriptParser.h"
 #include "game/script/ScriptRecord.h"
 #include "game/sound/CSoundProcess.h"
 #include "scene/message/CDrawMessage.h"
 #include "scene/message/CMessageLayout.h"
+#include "scene/effect/WeatherRecord.h"
 #include "scene/message/WindowTextState.h"
 #include "scene/object/CAnimation.h"
 #include "scene/object/CObjectManager.h"
@@ -752,6 +754,42 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   int GetArgumentCount() const { return m_argCount; }
   // ---- end of the script runner ----
 
+  // ---- Saving and loading (CGameMainSave.cpp) ----
+  // Save files live in save\ under the base folder. Save: 1 when save\<name> holds the game as
+  // it stands (written through a temporary file); 0 outside game mode 0 (a demo, the extras
+  // modes) or when the file could not be written, and then the old file is as it was and the
+  // player is told. The settings go to option.dat first.
+  int Save(const char* name);
+  // 1 when the game stands at the saved point. 0 outside game mode 0, or for a file that is
+  // missing, damaged or names a script that cannot be read: the player is told and nothing of
+  // the game in progress has changed. The settings, the globals and the seen pictures stay
+  // those in memory. Loading any file but save_sel.sav deletes save_sel.sav.
+  int Load(const char* name);
+  // The quick saves 96 to 103 by the settings' quick-save index, which advances before the
+  // save so that option.dat keeps the new one; QuickLoad takes the most recent.
+  int QuickSave();
+  int QuickLoad();
+  int SaveFileExists(const char* name);
+  int SaveFileReadable(const char* name);
+  int DeleteSaveFile(const char* name);
+  // The full path of save\<name>, or "" for a name that is not a bare file name.
+  std::string SaveFilePath(const char* name) const;
+  // The thumbnail block: the scene as the player sees it at rest, with the zoom objects and
+  // the cover pictures, reduced to 120 x 90.
+  int BuildSaveThumbnail(BYTE* out);
+  // The state that belongs in a save file; and the whole of a decoded one applied.
+  void GatherSaveContents(save_file::SaveFileContents& out);
+  void ApplySaveContents(const save_file::SaveFileContents& in);
+
+  // Members no other section declares yet. The weather record belongs to the weather
+  // commands, the scene title to the scene-title command, the two reserved ints to the task's
+  // frame; they are kept here until their sections are built.
+  WeatherRecord& GetWeatherRecord() { return m_saveState.weather; }
+  const char* GetSceneTitle() const { return m_saveState.sceneTitle; }
+  void SetSceneTitle(const char* title);
+  int GetSaveReserved(int i) const { return (i == 0 || i == 1) ? m_saveState.reserved[i] : 0; }
+  // ---- end of saving and loading ----
+
  private:
   int IsListed();
   // Slot 0 of the system-button bar: skip and auto need it shown.
@@ -935,4 +973,13 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   // The fade value that WinFrame, WinOn and WinOff give a window: none in instant mode.
   int FrameFade(const char* flag) const;
   // ---- end of the message-window and wait commands' state ----
+
+  // ---- Saving and loading's state ----
+  struct SaveState {
+    WeatherRecord weather;
+    char sceneTitle[save_file::kSceneTitleSize] = {};
+    int reserved[2] = {};
+  };
+  SaveState m_saveState;
+  // ---- end of saving and loading's state ----
 };

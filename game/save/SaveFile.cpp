@@ -140,6 +140,21 @@ int IsBareMovieName(const char* name, size_t fieldSize) {
   return 1;
 }
 
+size_t MovieFolderPrefix(const char* name, size_t fieldSize) {
+  static constexpr char kFolder[] = "movie";
+  constexpr size_t kLength = sizeof kFolder - 1;
+  if (fieldSize <= kLength + 1) return 0;
+  for (size_t i = 0; i < kLength; ++i) {
+    if ((name[i] | 0x20) != kFolder[i]) return 0;
+  }
+  return (name[kLength] == '\\' || name[kLength] == '/') ? kLength + 1 : 0;
+}
+
+int IsMovieFileName(const char* name, size_t fieldSize) {
+  const size_t prefix = MovieFolderPrefix(name, fieldSize);
+  return IsBareMovieName(name + prefix, fieldSize - prefix);
+}
+
 std::vector<BYTE> Encode(const SaveFileContents& c) {
   std::vector<BYTE> out(static_cast<size_t>(FileSize(c.images.size(), c.zooms.size(), c.numbers.size(),
                                                      c.strings.size())));
@@ -267,7 +282,7 @@ int Decode(const BYTE* data, size_t size, SaveFileContents& out) {
   // The movie's name becomes a path the movie layer opens and writes beside: only a file
   // directly in the movie folder is taken.
   if (!Terminated(c->movie.file, sizeof c->movie.file)) return 0;
-  if (c->movie.file[0] != '\0' && !IsBareMovieName(c->movie.file, sizeof c->movie.file)) return 0;
+  if (c->movie.file[0] != '\0' && !IsMovieFileName(c->movie.file, sizeof c->movie.file)) return 0;
   std::memcpy(c->facePicture, data + at, kFaceNameSize);
   if (!Terminated(c->facePicture, kFaceNameSize)) return 0;
 

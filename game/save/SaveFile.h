@@ -121,6 +121,11 @@ int Decode(const BYTE* data, size_t size, SaveFileContents& out);
 // 1 for a movie name that names a file directly in the movie folder: not empty, no folder
 // separator, drive colon or "." / ".." name.
 int IsBareMovieName(const char* name, size_t fieldSize);
+// 1 for a movie record's file: a bare name, or "movie\" or "movie/" (ASCII case ignored) and a
+// bare name, the form the movie command records.
+int IsMovieFileName(const char* name, size_t fieldSize);
+// The length of that folder prefix at the start of the name (7), or 0 without one.
+size_t MovieFolderPrefix(const char* name, size_t fieldSize);
 
 // The whole file through a temporary name renamed over the old one: 1 when `path` holds it;
 // 0 when anything failed, and then the old file is as it was.

@@ -353,6 +353,9 @@ TEST(SaveFile, AcceptsTheEdgesOfEveryRange) {
       {"full window", [](auto& b) { Put(b, 39008 + 14400, 400), Put(b, 39008 + 21168, 400); }},
       {"zap rows -1 and 5", [](auto& b) { Put(b, 38688, -1), Put(b, 38688 + 104, 5); }},
       {"no movie", [](auto& b) { std::memset(b.data() + 127288, 0, 32); }},
+      // The movie command records the file with its folder.
+      {"movie in its folder", [](auto& b) { PutText(b, 127288, "movie\\op.mpg"); }},
+      {"movie in its folder, other case and slash", [](auto& b) { PutText(b, 127288, "Movie/op.mpg"); }},
   };
   const std::vector<BYTE> good = SmallSaveBytes();
   for (const Damage& d : cases) {
@@ -387,6 +390,24 @@ TEST(SaveFile, MovieNamesMustBeBareFileNames) {
   char full[32];
   std::memset(full, 'a', sizeof full);
   EXPECT_EQ(save_file::IsBareMovieName(full, sizeof full), 0);
+}
+
+TEST(SaveFile, MovieFilesAreBareNamesOrBareNamesInTheMovieFolder) {
+  struct Case {
+    const char* name;
+    int accepted;
+  } cases[] = {{"op.mpg", 1},          {"movie\\op.mpg", 1},   {"MOVIE/op.mpg", 1},      {"movie\\", 0},
+               {"movie\\..", 0},      {"movie\\..\\x.mpg", 0}, {"movie/sub/op.mpg", 0}, {"movies\\op.mpg", 0},
+               {"save\\op.mpg", 0},   {"movie:op.mpg", 0},     {"../movie/op.mpg", 0},  {"", 0}};
+  for (const Case& c : cases) {
+    char field[32] = {};
+    std::strncpy(field, c.name, sizeof field - 1);
+    EXPECT_EQ(save_file::IsMovieFileName(field, sizeof field), c.accepted) << c.name;
+  }
+  char full[32];
+  std::memcpy(full, "movie\\", 6);
+  std::memset(full + 6, 'a', sizeof full - 6);
+  EXPECT_EQ(save_file::IsMovieFileName(full, sizeof full), 0);
 }
 
 class SaveFileWrite : public ::testing::Test {
