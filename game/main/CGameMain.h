@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/image/CAlphaPlane.h"
 #include "framework/image/CDIB.h"
 #include "framework/image/CDirectDrawSurface.h"
 #include "framework/task/CGameTask.h"
@@ -25,6 +26,10 @@
 #include "game/script/CScriptParser.h"
 #include "game/script/ScriptRecord.h"
 #include "game/sound/CSoundProcess.h"
+#include "scene/effect/CEasyLeaf.h"
+#include "scene/effect/CEasyRain.h"
+#include "scene/effect/CEasySnow.h"
+#include "scene/effect/WeatherRecord.h"
 #include "scene/message/CDrawMessage.h"
 #include "scene/message/CMessageLayout.h"
 #include "scene/effect/WeatherRecord.h"
@@ -35,6 +40,16 @@
 #include "scene/object/ImageObjectRecord.h"
 #include "scene/object/ObjectServices.h"
 #include "scene/object/ZoomObjectRecord.h"
+#include "scene/transition/CUpdateBlind.h"
+#include "scene/transition/CUpdateCircle.h"
+#include "scene/transition/CUpdateCross.h"
+#include "scene/transition/CUpdateImageBlind.h"
+#include "scene/transition/CUpdateImageCross.h"
+#include "scene/transition/CUpdateImageCross_Direction.h"
+#include "scene/transition/CUpdateMaskCross.h"
+#include "scene/transition/CUpdateNoise.h"
+#include "scene/transition/CUpdatePattern.h"
+#include "scene/transition/CUpdateWater.h"
 #include "screens/tarot/CTarot.h"
 #include "screens/tarot/TarotEntry.h"
 
@@ -646,6 +661,55 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   void ResumeAfterBacklog();
   // ---- end of the backlog ----
 
+  // ---- Effect and transition commands (CGameMainCmdEffect.cpp) ----
+  // The weather tasks run over the back buffer above the game and its windows.
+  static constexpr DWORD kWeatherPriority = 0xA0000000u;
+  enum WeatherSlot { kWeatherRain = 0, kWeatherSnow = 1, kWeatherLeaves = 2 };
+  // The ripple always runs this long, whatever duration the script gives.
+  static constexpr DWORD kWaterMilliseconds = 3000;
+  // What a save keeps of the weather: each effect's switch and the script's last values.
+  WeatherRecord& GetWeatherRecord() { return m_weatherRecord; }
+  // Every effect whose switch the record has on is started again from its values (prefill 1:
+  // spread over the screen at once), every other one stopped: a load restores the weather.
+  void RestartWeather(int prefill);
+  // Every weather task stopped; the record keeps its values (the end of a game).
+  void StopWeather();
+  CEasyRain& GetRain() { return *m_rain; }
+  CEasySnow& GetSnow() { return *m_snow; }
+  CEasyLeaf& GetLeaves() { return *m_leaves; }
+  // The transition that Update started last, or null before the first (it may have ended).
+  CTransition* GetLastTransition() const { return m_lastTransition; }
+
+ private:
+  int CommandEasyRain();
+  int CommandEasyRainPow();
+  int CommandEasyRainSpeed();
+  int CommandEasyRainAngle();
+  int CommandEasyRainRand();
+  int CommandEasySnow();
+  int CommandEasySnowPow();
+  int CommandEasySnowSpeed();
+  int CommandEasySnowAngle();
+  int CommandEasySnowRand();
+  int CommandEasyLeaf();
+  int CommandEasyLeafPow();
+  int CommandEasyLeafSpeed();
+  int CommandEasyLeafAngle();
+  int CommandEasyLeafRand();
+  int CommandUpdate();
+  int CommandRkoScope();
+  // Each effect switched on from its record group onto the back buffer, or off.
+  void StartRain(int prefill);
+  void StartSnow(int prefill);
+  void StartLeaves(int prefill);
+  // Starts the transition of the kind from the previous screen to the scene cache: 1 when one
+  // runs and will call OnResume, 0 when none was started (unknown kind, a picture that cannot be
+  // read, a start the transition refused).
+  int StartTransition(const char* kind, DWORD milliseconds, CDirectDrawSurface* destination);
+
+ public:
+  // ---- end of effect and transition commands ----
+
   // ---- Sound and movie commands (CGameMainCmdSound.cpp) ----
   // What a save keeps of script channel 0 to 19 (null outside) and of the script's movie.
   SoundChannelRecord* GetSoundRecord(int channel);
@@ -982,4 +1046,25 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   };
   SaveState m_saveState;
   // ---- end of saving and loading's state ----
+
+  // ---- Effect and transition commands' state ----
+  WeatherRecord m_weatherRecord;
+  // About 0.5 MB of particles together: on the heap.
+  std::unique_ptr<CEasyRain> m_rain = std::make_unique<CEasyRain>();
+  std::unique_ptr<CEasySnow> m_snow = std::make_unique<CEasySnow>();
+  std::unique_ptr<CEasyLeaf> m_leaves = std::make_unique<CEasyLeaf>();
+  // The rule and mask pictures of the picture-shaped transitions.
+  CAlphaPlane m_transitionMask;
+  CUpdateCross m_updateCross;
+  CUpdateMaskCross m_updateMaskCross;
+  CUpdateCircle m_updateCircle;
+  CUpdateBlind m_updateBlind;
+  CUpdateWater m_updateWater;
+  CUpdateNoise m_updateNoise;
+  CUpdateImageCross m_updateImageCross;
+  CUpdateImageCross_Direction m_updateImageCrossDirection;
+  CUpdateImageBlind m_updateImageBlind;
+  CUpdatePattern m_updatePattern;
+  CTransition* m_lastTransition = nullptr;
+  // ---- end of effect and transition commands' state ----
 };
