@@ -24,10 +24,9 @@ void CheckWindow(const WindowTextState* window) {
   if (std::memchr(window->speaker, '\0', sizeof window->speaker) == nullptr) __builtin_trap();
 }
 
-// The click waits ("<KW>", any case) that a run meets: every one before the end, none whose
-// ">" is the last byte. While the timed wait is not carried out, these are the only message
-// waits that mark a message read.
-int ClickWaitsBeforeTheEnd(const char* text, int size) {
+// The message waits (the click wait "<KW>" and the timed wait "<TW ...>", any case) that a
+// run meets: every one before the end, none whose ">" is the last byte.
+int MessageWaitsBeforeTheEnd(const char* text, int size) {
   CScriptParser parser;
   char segment[CScriptParser::kWorkSize];
   int position = 0;
@@ -36,7 +35,7 @@ int ClickWaitsBeforeTheEnd(const char* text, int size) {
     int next = parser.GetText(text, size, position, segment, sizeof segment, 0);
     if (next <= position) __builtin_trap();
     if (next >= size) break;
-    if (CScriptParser::IsCommand(segment, "<KW>")) ++waits;
+    if (CKidokuManager::IsMessageWait(segment)) ++waits;
     position = next;
   }
   return waits;
@@ -79,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // A full window is cleared as the next click would.
       if (main.GetWindowText(-1)->count > WindowTextState::kMaxCells / 2) main.GetWindowText(-1)->ClearMessage();
     }
-    // The runner segments as the table counts: it marks exactly the click waits a walk of the
-    // text meets, the window's kept line breaks notwithstanding.
+    // The runner segments as the table counts: it marks exactly the message waits a walk of
+    // the text meets, the window's kept line breaks notwithstanding.
     if (forwardOnly && kidoku.FindFile("f.txt") >= 0) {
-      const int met = ClickWaitsBeforeTheEnd(reinterpret_cast<const char*>(data), static_cast<int>(size));
+      const int met = MessageWaitsBeforeTheEnd(reinterpret_cast<const char*>(data), static_cast<int>(size));
       if (kidoku.GetCurrentMessage() - start != met) __builtin_trap();
     }
 

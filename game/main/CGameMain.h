@@ -845,10 +845,9 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   void GatherSaveContents(save_file::SaveFileContents& out);
   void ApplySaveContents(const save_file::SaveFileContents& in);
 
-  // Members no other section declares yet. The weather record belongs to the weather
-  // commands, the scene title to the scene-title command, the two reserved ints to the task's
-  // frame; they are kept here until their sections are built.
-  WeatherRecord& GetWeatherRecord() { return m_saveState.weather; }
+  // Members no other section declares yet. The scene title belongs to the scene-title
+  // command, the two reserved ints to the task's frame; they are kept here until their
+  // sections are built. (The weather record is the effect commands'.)
   const char* GetSceneTitle() const { return m_saveState.sceneTitle; }
   void SetSceneTitle(const char* title);
   int GetSaveReserved(int i) const { return (i == 0 || i == 1) ? m_saveState.reserved[i] : 0; }
@@ -1040,7 +1039,6 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
 
   // ---- Saving and loading's state ----
   struct SaveState {
-    WeatherRecord weather;
     char sceneTitle[save_file::kSceneTitleSize] = {};
     int reserved[2] = {};
   };

@@ -217,7 +217,7 @@ void CGameMain::GatherSaveContents(save_file::SaveFileContents& out) {
     zoom.srcH = record.srcH;
   }
   for (int i = 0; i < kChannels; ++i) out.channels[i] = m_soundRecords[i];
-  out.weather = m_saveState.weather;
+  out.weather = GetWeatherRecord();
   out.numbers.clear();
   out.strings.clear();
   if (CGameApp* app = GetGameApp()) {
@@ -406,7 +406,7 @@ void CGameMain::ApplySaveContents(const save_file::SaveFileContents& in) {
   }
   ApplySoundVolumes();
 
-  m_saveState.weather = in.weather;
+  GetWeatherRecord() = in.weather;
 
   if (app) {
     // The globals stay as they are in memory; a local the file does not know keeps its value.

@@ -258,7 +258,9 @@ TEST(CGameMainCommands, TheTableHoldsEveryNameOnceAndMatchesWithoutCase) {
   EXPECT_EQ(CGameMain::FindCommand("ImageLoadX"), -1);
   EXPECT_EQ(CGameMain::FindCommand(""), -1);
   EXPECT_EQ(CGameMain::IsCommandBuilt(CGameMain::FindCommand("kw")), 1);
-  EXPECT_EQ(CGameMain::IsCommandBuilt(CGameMain::FindCommand("TW")), 0);
+  EXPECT_EQ(CGameMain::IsCommandBuilt(CGameMain::FindCommand("TW")), 1);
+  EXPECT_EQ(CGameMain::IsCommandBuilt(-1), 0);
+  EXPECT_EQ(CGameMain::IsCommandBuilt(CGameMain::kCommandCount), 0);
 }
 
 TEST(CGameMainCommands, TagsGiveTheirArgumentsAndTheWaitStops) {
