@@ -228,10 +228,12 @@ TEST_P(EffectCommandTest, TheOptionsReachTheTransition) {
     ASSERT_TRUE(GameListed());
   }
 
-  // Tiles of 40 x 40 over the screen.
+  // Tiles of 40 x 40 over the screen, and the strip's 7 frames with the new picture as an
+  // eighth: 800 ms in steps of 100.
   ASSERT_EQ(Exec("<Update Pattern,800,pat.png,7,40,40>"), CGameMain::kStepStop);
   auto* pattern = static_cast<CUpdatePattern*>(Main().GetLastTransition());
   ASSERT_EQ(pattern->GetClassNameText(), "CUpdatePattern");
+  EXPECT_EQ(pattern->GetStep(), 100u);
   EXPECT_EQ(pattern->GetColumns(), 20);
   EXPECT_EQ(pattern->GetRows(), 15);
 }
