@@ -37,7 +37,8 @@ struct SaveScene {
   SaveScene() {
     if (!app.IsOpen()) return;
     CGameApp& game = app.App();
-    if (!app.Folder().WriteArchive("msg.arc", {{"main.txt", GameArchiveFixture::ToBytes("line<KW>\r\nnext<KW>\r\n")}}) ||
+    if (!app.Folder().WriteArchive("msg.arc",
+                                   {{"main.txt", GameArchiveFixture::ToBytes("line<KW>\r\nnext<KW>\r\n")}}) ||
         !game.OpenArchive(CGameApp::kScriptArchive, game.GetMainArchivePath(CGameApp::kScriptArchive).c_str(),
                           archive_keys::kArchiveKey)) {
       return;

@@ -838,6 +838,10 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   int DeleteSaveFile(const char* name);
   // The full path of save\<name>, or "" for a name that is not a bare file name.
   std::string SaveFilePath(const char* name) const;
+  // The thumbnail of save\<name> stretched into (x, y, w, h) of the target, with the target's
+  // plane made opaque over (x, y, 120, 90): 1; 0 when the file cannot be read or is too short
+  // to hold a thumbnail (nothing is drawn).
+  int DrawSaveThumbnail(const char* name, CDirectDrawSurface* target, int x, int y, int w, int h);
   // The thumbnail block: the scene as the player sees it at rest, with the zoom objects and
   // the cover pictures, reduced to 120 x 90.
   int BuildSaveThumbnail(BYTE* out);

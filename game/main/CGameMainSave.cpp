@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/image/CAlphaPlane.h"
 #include "framework/image/CDirectDrawSurface.h"
+#include "framework/util/StoredFile.h"
 #include "game/app/CErrorLog.h"
 #include "game/app/CGameApp.h"
 #include "game/data/CKidokuManager.h"
@@ -156,6 +158,43 @@ int CGameMain::BuildSaveThumbnail(BYTE* out) {
   }
   scene.Unlock();
   return reduced;
+}
+
+int CGameMain::DrawSaveThumbnail(const char* name, CDirectDrawSurface* target, int x, int y, int w, int h) {
+  using save_file::kThumbnailHeight;
+  using save_file::kThumbnailWidth;
+  const std::string path = SaveFilePath(name);
+  std::vector<BYTE> bytes;
+  if (!target || path.empty() || !stored_file::ReadWhole(path.c_str(), bytes)) return 0;
+  if (bytes.size() < save_file::kThumbnailSize) return 0;
+  CDirectDrawSurface picture;
+  if (picture.Create(kThumbnailWidth, kThumbnailHeight, DDSCAPS_SYSTEMMEMORY) != 0) return 0;
+  BYTE* pixels = picture.Lock();
+  if (!pixels) return 0;
+  const int format = picture.GetPixelFormat();
+  for (int row = 0; row < kThumbnailHeight; ++row) {
+    BYTE* to = pixels + static_cast<ptrdiff_t>(row) * picture.GetPitch();
+    const BYTE* from = bytes.data() + static_cast<size_t>(row) * kThumbnailWidth * 3;
+    for (int column = 0; column < kThumbnailWidth; ++column) {
+      const unsigned b = from[3 * column], g = from[3 * column + 1], r = from[3 * column + 2];
+      if (format == 8888 || format == 888) {
+        BYTE* p = to + column * (format == 8888 ? 4 : 3);
+        p[0] = static_cast<BYTE>(b);
+        p[1] = static_cast<BYTE>(g);
+        p[2] = static_cast<BYTE>(r);
+        if (format == 8888) p[3] = 255;
+      } else {
+        const unsigned v =
+            format == 565 ? (r >> 3) << 11 | (g >> 2) << 5 | b >> 3 : (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+        to[2 * column] = static_cast<BYTE>(v);
+        to[2 * column + 1] = static_cast<BYTE>(v >> 8);
+      }
+    }
+  }
+  picture.Unlock();
+  target->StretchBlt(x, y, w, h, &picture, 0, 0, kThumbnailWidth, kThumbnailHeight);
+  if (CAlphaPlane* plane = target->GetAlphaPlane()) plane->FillRect(x, y, kThumbnailWidth, kThumbnailHeight, 255);
+  return 1;
 }
 
 void CGameMain::GatherSaveContents(save_file::SaveFileContents& out) {

@@ -28,12 +28,13 @@ using Bytes = std::vector<BYTE>;
 std::string Sj(const char* text) { return text; }
 
 std::string VariableTable(bool withLateLocal) {
-  std::string table = Sj(u8"type,name,value,min,max\r\n"
-                         "INT,a,0,-1000,1000\r\n"
-                         "INT,G_clear,0,0,10\r\n"
-                         "INT,g_count,0,0,100\r\n"
-                         "STR,hero,\r\n"
-                         "STR,DATE,\r\n"_sj);
+  std::string table =
+      Sj(u8"type,name,value,min,max\r\n"
+         "INT,a,0,-1000,1000\r\n"
+         "INT,G_clear,0,0,10\r\n"
+         "INT,g_count,0,0,100\r\n"
+         "STR,hero,\r\n"
+         "STR,DATE,\r\n"_sj);
   if (withLateLocal) table += "INT,late,3,0,10\r\n";
   return table;
 }
@@ -82,8 +83,8 @@ class SaveTest : public ::testing::Test {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   void WriteSave(const std::string& name, const Bytes& bytes) {
-    std::ofstream(SavePath(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                           static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(SavePath(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   std::string ErrorLog() {
     std::ifstream in(m_scene->Folder().HostPath("GameErrorLog.txt"), std::ios::binary);
@@ -213,6 +214,24 @@ TEST_F(SaveTest, TheFileHoldsTheThumbnailDateAndCaptionOfTheScene) {
   EXPECT_STREQ(reinterpret_cast<const char*>(file.data() + save_file::kScriptName), "main.txt");
 }
 
+TEST_F(SaveTest, ASlotsThumbnailIsDrawnStretchedFromItsFile) {
+  BuildScene();
+  ASSERT_EQ(Main().Save("save1.sav"), 1);
+  auto target = scene_test::SceneApp::Make(800, 600, 0, 0, 255);
+  ASSERT_TRUE(target);
+  EXPECT_EQ(Main().DrawSaveThumbnail("missing.sav", target.get(), 10, 20, 120, 90), 0);
+  EXPECT_EQ(scene_test::Pixel(*target, 10, 20), 0x0000ffu);
+  ASSERT_EQ(Main().DrawSaveThumbnail("save1.sav", target.get(), 10, 20, 240, 180), 1);
+  EXPECT_EQ(scene_test::Pixel(*target, 10, 20), 0xff0000u);              // the red background
+  EXPECT_EQ(scene_test::Pixel(*target, 10 + 120, 20 + 60), 0x00ff00u);   // the figure, twice the size
+  EXPECT_EQ(scene_test::Pixel(*target, 10 + 240, 20 + 180), 0x0000ffu);  // outside the rectangle
+  // A file too short to hold a thumbnail draws nothing.
+  WriteSave("short.sav", Bytes(1000, 0));
+  auto clean = scene_test::SceneApp::Make(800, 600, 0, 0, 255);
+  EXPECT_EQ(Main().DrawSaveThumbnail("short.sav", clean.get(), 0, 0, 120, 90), 0);
+  EXPECT_EQ(scene_test::Pixel(*clean, 0, 0), 0x0000ffu);
+}
+
 TEST_F(SaveTest, GlobalsKeepTheirValueAndALocalTheFileDoesNotKnowKeepsItsOwn) {
   BuildScene();
   Variables().SetNumber("G_clear", 2, 0);
@@ -281,8 +300,8 @@ TEST_F(SaveTest, QuickSavesRotateOverEightSlotsAndQuickLoadTakesTheLatest) {
 TEST_F(SaveTest, OutsideNormalPlayNothingIsSavedOrLoaded) {
   BuildScene();
   ASSERT_EQ(Main().Save("save1.sav"), 1);
-  for (int mode : {CGameMain::kModeDemo, CGameMain::kModeGalleryReplay, CGameMain::kModeSceneReplay,
-                   CGameMain::kModeMusicRoom}) {
+  for (int mode :
+       {CGameMain::kModeDemo, CGameMain::kModeGalleryReplay, CGameMain::kModeSceneReplay, CGameMain::kModeMusicRoom}) {
     Main().SetGameMode(mode);
     EXPECT_EQ(Main().Save("save2.sav"), 0) << mode;
     EXPECT_EQ(Main().QuickSave(), 0) << mode;
