@@ -258,7 +258,7 @@ TEST(CGameMainCommands, TheTableHoldsEveryNameOnceAndMatchesWithoutCase) {
   EXPECT_EQ(CGameMain::FindCommand("ImageLoadX"), -1);
   EXPECT_EQ(CGameMain::FindCommand(""), -1);
   EXPECT_EQ(CGameMain::IsCommandBuilt(CGameMain::FindCommand("kw")), 1);
-  EXPECT_EQ(CGameMain::IsCommandBuilt(CGameMain::FindCommand("TW")), 0);
+  EXPECT_EQ(CGameMain::IsCommandBuilt(CGameMain::FindCommand("SceneSet")), 0);
 }
 
 TEST(CGameMainCommands, TagsGiveTheirArgumentsAndTheWaitStops) {
