@@ -18,14 +18,28 @@ namespace {
 
 constexpr int kMaxCalls = 20000;
 
-void CheckWindow(const WindowTextState* window) {
+// With no current window (an index outside 0 to 2 from the script) there is none to check.
+void CheckWindow(const CGameMain& main, const WindowTextState* window) {
+  const int current = main.GetCurrentWindow();
+  if (current < 0 || current >= CGameMain::kWindowCount) {
+    if (window) __builtin_trap();
+    return;
+  }
   if (!window) __builtin_trap();
   if (window->count < 0 || window->count > WindowTextState::kMaxCells) __builtin_trap();
   if (std::memchr(window->speaker, '\0', sizeof window->speaker) == nullptr) __builtin_trap();
 }
 
-// The message waits (the click wait "<KW>" and the timed wait "<TW ...>", any case) that a
-// run meets: every one before the end, none whose ">" is the last byte.
+// The message waits that a run meets: every one before the end, none whose ">" is the last
+// byte. They are the click waits ("<KW>", any case) and the timed waits (a "<TW" tag whose
+// name is TW, any case), the two waits that mark a message read.
+bool IsTimedWait(const char* segment) {
+  if (!CKidokuManager::IsMessageWait(segment) || CScriptParser::IsCommand(segment, "<KW>")) return false;
+  char name[CScriptParser::kNameSize] = {};
+  CScriptParser::GetCommand(segment, name, static_cast<int>(sizeof name));
+  return (name[0] == 'T' || name[0] == 't') && (name[1] == 'W' || name[1] == 'w') && name[2] == '\0';
+}
+
 int MessageWaitsBeforeTheEnd(const char* text, int size) {
   CScriptParser parser;
   char segment[CScriptParser::kWorkSize];
@@ -35,7 +49,7 @@ int MessageWaitsBeforeTheEnd(const char* text, int size) {
     int next = parser.GetText(text, size, position, segment, sizeof segment, 0);
     if (next <= position) __builtin_trap();
     if (next >= size) break;
-    if (CKidokuManager::IsMessageWait(segment)) ++waits;
+    if (CScriptParser::IsCommand(segment, "<KW>") || IsTimedWait(segment)) ++waits;
     position = next;
   }
   return waits;
@@ -71,15 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (++calls > kMaxCalls) __builtin_trap();
       main.SetClickWait(0);
       main.RunScript();
-      CheckWindow(main.GetWindowText(-1));
+      CheckWindow(main, main.GetWindowText(-1));
       if (main.GetScriptPosition() < position) __builtin_trap();
       if (main.GetScriptPosition() == position && main.IsClickWait() == 0) __builtin_trap();
       position = main.GetScriptPosition();
       // A full window is cleared as the next click would.
-      if (main.GetWindowText(-1)->count > WindowTextState::kMaxCells / 2) main.GetWindowText(-1)->ClearMessage();
+      WindowTextState* window = main.GetWindowText(-1);
+      if (window && window->count > WindowTextState::kMaxCells / 2) window->ClearMessage();
     }
-    // The runner segments as the table counts: it marks exactly the message waits a walk of
-    // the text meets, the window's kept line breaks notwithstanding.
+    // The runner segments as the table counts: it marks exactly the click waits a walk of the
+    // text meets, the window's kept line breaks notwithstanding.
     if (forwardOnly && kidoku.FindFile("f.txt") >= 0) {
       const int met = MessageWaitsBeforeTheEnd(reinterpret_cast<const char*>(data), static_cast<int>(size));
       if (kidoku.GetCurrentMessage() - start != met) __builtin_trap();
