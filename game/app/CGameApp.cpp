@@ -35,6 +35,8 @@
 #include "platform/window/Ime.h"
 #include "platform/window/Shell.h"
 #include "platform/window/Window.h"
+#include "scene/movie/CMovieDxShow.h"
+#include "scene/movie/CMovieHost.h"
 #include "scene/text/CTextRenderer.h"
 #include "screens/backlog/CHistory.h"
 #include "screens/title/CTitle.h"
@@ -49,6 +51,23 @@ constexpr const char* kEditorQuestion = u8"ファイル 無題 の内容は変�
 constexpr const char* kEditorCaption = u8"メモ帳"_sj;
 constexpr const char* kGameErrorLogName = "GameErrorLog.txt";
 constexpr const char* kInstanceLockFailedText = u8"[×]多重起動を防ぐロックを作成できませんでした"_sj;
+
+
+// What the movie task asks of the game: the folder, the movie switch, pictures through the
+// game's loader and the yes/no dialog's state.
+class GameMovieHost : public CMovieHost {
+ public:
+  explicit GameMovieHost(CGameApp* app) : m_app(app) {}
+  std::string GetBaseFolder() override { return m_app->GetBaseFolder(); }
+  int IsMovieEnabled() override { return m_app->IsMovieEnabled(); }
+  // The sample game ships no disguised movies, and no key picture is named for them.
+  int ReadDisguiseKey(std::vector<BYTE>*) override { return 0; }
+  int LoadSurface(CDirectDrawSurface* surface, const char* file) override { return m_app->LoadSurface(file, surface); }
+  int IsDialogRunning() override { return m_app->GetYesNo().IsOpen() == 1 ? 1 : 0; }
+
+ private:
+  CGameApp* m_app;
+};
 
 }  // namespace
 
@@ -81,6 +100,11 @@ CGameApp::CGameApp() {
   for (auto& surface : m_workSurfaces) surface = std::make_unique<CDirectDrawSurface>();
   m_rightClickMenu = std::make_unique<CRightClickMenu>();
   m_variables->SetViewer(m_viewerNumList.get());
+  m_movieHost = std::make_unique<GameMovieHost>(this);
+  m_movie = std::make_unique<CMovieDxShow>();
+  m_movie->SetHost(m_movieHost.get());
+  m_gameMain->SetMovieTask(m_movie.get());
+  m_gameMain->SetSceneMovie(m_movie.get());
 }
 
 CGameApp::~CGameApp() {
@@ -113,6 +137,9 @@ CGameApp::~CGameApp() {
   // The backlog screen reads the game's ring: it goes first.
   m_history.reset();
   m_gameMain.reset();
+  // The game borrowed the movie task: it goes after the game.
+  m_movie.reset();
+  m_movieHost.reset();
   m_title.reset();
   m_eventCgList.reset();
   m_imageAliases.reset();

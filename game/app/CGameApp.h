@@ -36,6 +36,8 @@ class CImageAliasList;
 class CInitSetting;
 class CKeyConfig;
 class CKidokuManager;
+class CMovieDxShow;
+class CMovieHost;
 class CNameTable;
 class CPanicManager;
 class CRightClickMenu;
@@ -239,6 +241,8 @@ class CGameApp : public CQBLApp {
   CImageAliasList& GetImageAliasList() { return *m_imageAliases; }
   CDirectDrawSurface* GetWorkSurface(int n);
   CRightClickMenu& GetRightClickMenu() { return *m_rightClickMenu; }
+  // The one movie task, which the game's movie commands drive and its scene shows.
+  CMovieDxShow& GetMovie() { return *m_movie; }
 
   // The system-button bar of the game's message-window type: its parts picture into the
   // game's choice-parts surface and its table to the bar, each replacing what the last call
@@ -403,6 +407,8 @@ class CGameApp : public CQBLApp {
   CArchiveFile m_contentArchives[kContentArchiveCount];
   std::unique_ptr<CDirectDrawSurface> m_workSurfaces[kWorkSurfaceCount];
   std::unique_ptr<CRightClickMenu> m_rightClickMenu;
+  std::unique_ptr<CMovieHost> m_movieHost;
+  std::unique_ptr<CMovieDxShow> m_movie;
 
   ArchiveFileRecord m_archiveRecords[kMainArchiveCount];
   std::string m_mainArchivePaths[kMainArchiveCount];

@@ -9,6 +9,7 @@
 #include "game/data/CVariableManager.h"
 #include "game/ui/CRightClickMenu.h"
 #include "game/ui/CSystemButtonManager.h"
+#include "scene/movie/CMovieDxShow.h"
 #include "platform/base/Cp932.h"
 #include "platform/mm/Time.h"
 #include "screens/yesno/CYesNoManager.h"
@@ -30,46 +31,6 @@ int CGameMain::IsListed() {
   return (app && app->GetTaskList().Contains(this)) ? 1 : 0;
 }
 
-int CGameMain::StartGame(const char* script, const char*) {
-  CGameTask::Start(kPriority);
-  m_currentWindow = 0;
-  m_clickWait = 0;
-  m_movieWait = 0;
-  for (WindowTextState& text : m_windowText) text.ClearMessage();
-  // The game begins at the top of its script; one that cannot be read leaves the last one,
-  // which the error log tells.
-  ReadScript(script ? script : "main.txt");
-  m_scriptPosition = 0;
-  if (CGameApp* app = GetGameApp()) {
-    app->GetKidokuManager().SetPosition(m_script.name, 0);
-    // Ending the last game freed the bar's definition; each game starts with the menu closed.
-    app->LoadSystemButtons();
-    app->GetRightClickMenu().Load();
-    app->GetSystemButtons().Start(app->GetDraw().GetBackBuffer());
-    m_drawMessage.Start(app->GetDraw().GetBackBuffer());
-  }
-  m_leftClick = kIdle;
-  m_resumeDisplay = 0;
-  m_voiceDucking = 0;
-  SetTimedWait(0);
-  m_gameMode = kModeNormal;
-  // Off whatever the stored settings held, with the frame rate and the indicators.
-  SetSkipMode(0);
-  SetAutoMode(0);
-  return 1;
-}
-
-int CGameMain::EndGame() {
-  Request("EndGame");
-  if (CGameApp* app = GetGameApp()) {
-    app->GetKidokuManager().Save("kidoku.dat");
-    EndSystemButtons(*app);
-    m_drawMessage.Stop();
-  }
-  if (IsListed()) End();
-  return 1;
-}
-
 void CGameMain::EndSystemButtons(CGameApp& app) {
   CSystemButtonManager& bar = app.GetSystemButtons();
   // Its pictures go with the game whether or not the bar was listed.
@@ -79,32 +40,6 @@ void CGameMain::EndSystemButtons(CGameApp& app) {
     bar.Clear();
   }
   app.GetRightClickMenu().Close();
-}
-
-int CGameMain::ReturnToTitle() {
-  Request("ReturnToTitle");
-  if (CGameApp* app = GetGameApp()) {
-    app->GetDraw().SetFps(kNormalFps);
-    EndSystemButtons(*app);
-  }
-  m_drawMessage.Stop();
-  if (IsListed()) End();
-  if (CGameApp* app = GetGameApp()) app->GetTitle().Start(CTitle::kMenu);
-  return 1;
-}
-
-int CGameMain::StartDemo(int, const char*, const char*) {
-  m_demoPending = 1;
-  m_demoReturnMode = m_gameMode;
-  m_gameMode = kModeDemo;
-  return 1;
-}
-
-int CGameMain::EndDemo() {
-  Request("EndDemo");
-  m_gameMode = m_demoReturnMode;
-  m_demoPending = 0;
-  return 1;
 }
 
 CDirectDrawSurface* CGameMain::GetSurface(int n) {
@@ -194,8 +129,6 @@ int CGameMain::IsYesNoActive() {
   return (app && app->GetYesNo().IsOpen() == 1) ? 1 : 0;
 }
 
-// The application holds no movie task yet, so no movie loops and none is still playing: a
-// movie wait ends at the next update instead of holding the game for good.
 int CGameMain::IsMovieWaiting() { return m_movieWait == 1 ? 1 : 0; }
 
 int CGameMain::SuspendMessageDisplay(int flag) {
@@ -288,7 +221,12 @@ void CGameMain::OnUpdate() {
   }
 
   if (IsMovieWaiting()) {
-    // No movie task holds a movie yet (see IsMovieWaiting): the movie has ended.
+    // The wait holds while the movie task plays; the update that finds it finished (or no
+    // movie at all) ends the wait and runs no script.
+    if (m_movieTask && m_movieTask->IsPlaying() && !m_movieTask->IsFinished()) {
+      DecayClickState();
+      return;
+    }
     m_movieWait = 0;
     DecayClickState();
     return;
@@ -313,8 +251,20 @@ void CGameMain::OnUpdate() {
     return;
   }
   RunScript();
+  // A wait for a click shows the window's new text: it is rendered whole into the window's
+  // text surface here, once per change, and revealed from there cell by cell.
+  if (m_clickWait) RenderCurrentWindowText();
   m_arrowKey = kArrowNone;
   DecayClickState();
+}
+
+void CGameMain::RenderCurrentWindowText() {
+  WindowTextState* text = GetWindowText(-1);
+  WindowSurfacePair* pair = GetWindowSurface(-1);
+  if (!text || !pair || !pair->text.GetSurface()) return;
+  ApplyWindowStyle(-1);
+  m_messageLayout.RenderAtOrigin(text, &pair->text, 0, 1);
+  if (m_skip) CMessageLayout::ShowAll(text);
 }
 
 void CGameMain::OnDraw() {
@@ -323,25 +273,28 @@ void CGameMain::OnDraw() {
   const int movies = app->IsMovieEnabled() ? 1 : 0;
   DrawScene(app->GetDraw().GetBackBuffer(), movies, movies);
 }
-int CGameMain::OpenFlow() { return Request("OpenFlow"); }
-int CGameMain::OpenSaveMenu() { return Request("OpenSaveMenu"); }
-int CGameMain::OpenLoadMenu() { return Request("OpenLoadMenu"); }
+// The screens not built yet are noted by name; none opens while a waited movie plays.
+int CGameMain::OpenFlow() { return IsScreenBlockedByMovie() ? 0 : Request("OpenFlow"); }
+int CGameMain::OpenSaveMenu() { return IsScreenBlockedByMovie() ? 0 : Request("OpenSaveMenu"); }
+int CGameMain::OpenLoadMenu() { return IsScreenBlockedByMovie() ? 0 : Request("OpenLoadMenu"); }
 int CGameMain::RequestQuickSave() { return Request("RequestQuickSave"); }
-int CGameMain::OpenConfig() { return Request("OpenConfig"); }
+int CGameMain::OpenConfig() { return IsScreenBlockedByMovie() ? 0 : Request("OpenConfig"); }
 int CGameMain::OpenRightClickMenu() {
   Request("OpenRightClickMenu");
-  if (m_gameMode != kModeNormal) return 0;
+  if (m_gameMode != kModeNormal || IsScreenBlockedByMovie()) return 0;
   if (CGameApp* app = GetGameApp()) app->GetRightClickMenu().Open();
   return 1;
 }
-int CGameMain::OpenHistory() { return Request("OpenHistory"); }
+int CGameMain::OpenHistory() {
+  Request("OpenHistory");
+  if (IsScreenBlockedByMovie()) return 0;
+  return OpenBacklogScreen();
+}
+// The system command and the right-click menu only note the request until their callers
+// expect the question (AskTitleReturn) to open.
 int CGameMain::RequestTitleReturn() { return Request("RequestTitleReturn"); }
 int CGameMain::ReplayVoices() { return Request("ReplayVoices"); }
-int CGameMain::OpenLoveStatus() { return Request("OpenLoveStatus"); }
-
-int CGameMain::EnterSubScript(const char* script) {
-  return Request(std::string("EnterSubScript ") + (script ? script : ""));
-}
+int CGameMain::OpenLoveStatus() { return IsScreenBlockedByMovie() ? 0 : Request("OpenLoveStatus"); }
 
 
 std::vector<std::string> CGameMain::TakeRequests() {

@@ -40,6 +40,7 @@
 #include "scene/object/ImageObjectRecord.h"
 #include "scene/object/ObjectServices.h"
 #include "scene/object/ZoomObjectRecord.h"
+#include "scene/text/CFontDIB.h"
 #include "scene/transition/CUpdateBlind.h"
 #include "scene/transition/CUpdateCircle.h"
 #include "scene/transition/CUpdateCross.h"
@@ -135,7 +136,8 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   // Ends the game task; the read flags are saved first.
   int EndGame();
   int ReturnToTitle();
-  void SetGameMode(int mode) { m_gameMode = mode; }
+  // Stores the mode after setting the three scene variables the script reads for it.
+  void SetGameMode(int mode);
   int GetGameMode() const { return m_gameMode; }
   int StartDemo(int number, const char* script, const char* label);
   int EndDemo();
@@ -162,7 +164,8 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   void SetSelectLoadPending(int flag) { m_selectLoadPending = flag; }
   int IsSelectLoadPending() const { return m_selectLoadPending; }
 
-  // Screens and actions of the game, noted by name; each answers 1.
+  // Screens and actions of the game. Each is noted by name; those whose screen is not built
+  // yet answer 1. None opens while a waited movie that does not loop plays.
   int OpenFlow();
   int EnterSubScript(const char* script);
   int OpenSaveMenu();
@@ -756,6 +759,47 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
  public:
   // ---- end of the sound and movie commands ----
 
+  // ---- Game start, title return, sub-scripts and demos (CGameMainStart.cpp) ----
+  static constexpr int kModeMovieExtras = 4;
+  static constexpr int kModeSubScriptPlay = 6;
+  static constexpr DWORD kStartFadeMilliseconds = 1000;
+  static constexpr int kStartImageObjects = 10;
+  static constexpr int kStartZoomObjects = 5;
+  static constexpr int kSceneTitleSize = 64;
+  // The longest address WebJump hands on: the scheme prefix, the address and its terminator
+  // fill the 256-byte address field.
+  static constexpr size_t kWebAddressMax = 248;
+  static constexpr size_t kDemoNameSize = 260;
+  // Where a demo hands the game back: an empty script is the current one.
+  struct DemoRecord {
+    int active = 0;
+    int number = 0;
+    int mode = 0;
+    char script[kDemoNameSize] = {};
+    char label[kDemoNameSize] = {};
+  };
+  // The reset of the game state: script null is "main.txt". Run again on a running game it
+  // releases what the last run made before making it anew.
+  int Init(const char* script);
+  // Releases everything a game made; safe when no game was started.
+  void Teardown();
+  // The scene composed into the cache and cross-faded in over the screen as it was; the game
+  // task leaves the list until the fade ends (OnResume).
+  int FadeInScene(int withZoom);
+  // The scene title and the string variable "DATE" to the bar's save caption.
+  void UpdateSaveCaption();
+  const char* GetSceneTitle() const { return m_sceneTitle; }
+  const DemoRecord& GetDemoRecord() const { return m_demo; }
+  // 1 from StartGame until Teardown.
+  int IsGameStarted() const { return m_gameStarted; }
+  // No screen opens over the game while a movie is waited for and does not loop.
+  int IsScreenBlockedByMovie();
+  // The question of the title return (type 3 in the scene replay, else 2); the update acts on
+  // the answer. 0 when the dialog was already open.
+  int AskTitleReturn();
+  void OnStartFadeDone();
+  // ---- end of game start, title return, sub-scripts and demos ----
+
   // ---- The script runner (CGameMainScript.cpp, CGameMainDispatch.cpp) ----
   static constexpr int kWindowCount = 3;
   static constexpr int kCommandCount = 128;
@@ -849,11 +893,9 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   void GatherSaveContents(save_file::SaveFileContents& out);
   void ApplySaveContents(const save_file::SaveFileContents& in);
 
-  // Members no other section declares yet. The scene title belongs to the scene-title
-  // command, the two reserved ints to the task's frame; they are kept here until their
-  // sections are built. (The weather record is the effect commands'.)
-  const char* GetSceneTitle() const { return m_saveState.sceneTitle; }
+  // The scene title is the game start's (GetSceneTitle); a load puts the saved one back.
   void SetSceneTitle(const char* title);
+  // The two reserved ints belong to the task's frame; they are kept here until it keeps them.
   int GetSaveReserved(int i) const { return (i == 0 || i == 1) ? m_saveState.reserved[i] : 0; }
   // ---- end of saving and loading ----
 
@@ -1008,6 +1050,8 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   int IsAnyChoiceOpen() const { return (IsChoiceActive() || IsMaskChoiceActive()) ? 1 : 0; }
   int IsMessageReadOrSkippable();
   void TakeInputTime();
+  // The current window's text into its text surface, cleared first.
+  void RenderCurrentWindowText();
 
   CDrawMessage m_drawMessage;
   int m_timedWaitActive = 0;
@@ -1043,7 +1087,6 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
 
   // ---- Saving and loading's state ----
   struct SaveState {
-    char sceneTitle[save_file::kSceneTitleSize] = {};
     int reserved[2] = {};
   };
   SaveState m_saveState;
@@ -1069,4 +1112,28 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   CUpdatePattern m_updatePattern;
   CTransition* m_lastTransition = nullptr;
   // ---- end of effect and transition commands' state ----
+
+  // ---- Game start, title return, sub-scripts and demos: their state ----
+  // The game-flow commands (CGameMainCmdGame.cpp).
+  int CommandSceneSet();
+  int CommandTitleReturn();
+  int CommandDemoEnd();
+  int CommandDemoRun();
+  int CommandSaveRun();
+  int CommandWebJump();
+  // Sets "g_scene_mode", "g_scene_page" and "g_scene_no" with notification.
+  void SetSceneVariables(int mode, int page, int number);
+  // Puts the story aside in special.sav: 1 when it was written.
+  int SaveForSubScript();
+  // The screens that may be open over the game end without resuming it.
+  void EndScreensOverGame();
+
+  char m_sceneTitle[kSceneTitleSize] = {};
+  DemoRecord m_demo;
+  int m_gameStarted = 0;
+  // The edged text of the windows (the styled text comes from the application).
+  CFontDIB m_edgedText;
+  // The new game's scene fading in over the screen as it was.
+  CUpdateCross m_startFade;
+  // ---- end of game start, title return, sub-scripts and demos: their state ----
 };

@@ -153,12 +153,12 @@ const CGameMain::CommandRow CGameMain::kCommands[kCommandCount] = {
     {"HistoryLine", &CGameMain::CommandHistoryLine},
     {"Face", &CGameMain::CommandFace},
     // game flow; issue 28
-    {"SceneSet", nullptr},
-    {"TitleReturn", nullptr},
-    {"DemoEnd", nullptr},
-    {"DemoRun", nullptr},
-    {"SaveRun", nullptr},
-    {"WebJump", nullptr},
+    {"SceneSet", &CGameMain::CommandSceneSet},
+    {"TitleReturn", &CGameMain::CommandTitleReturn},
+    {"DemoEnd", &CGameMain::CommandDemoEnd},
+    {"DemoRun", &CGameMain::CommandDemoRun},
+    {"SaveRun", &CGameMain::CommandSaveRun},
+    {"WebJump", &CGameMain::CommandWebJump},
 };
 
 int CGameMain::FindCommand(const char* name) {

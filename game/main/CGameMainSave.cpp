@@ -88,7 +88,7 @@ void Tell(const char* text, const std::string& path) {
 
 }  // namespace
 
-void CGameMain::SetSceneTitle(const char* title) { CopyField(m_saveState.sceneTitle, title); }
+void CGameMain::SetSceneTitle(const char* title) { CopyField(m_sceneTitle, title); }
 
 std::string CGameMain::SaveFilePath(const char* name) const {
   CGameApp* app = GetGameApp();
@@ -203,7 +203,7 @@ void CGameMain::GatherSaveContents(save_file::SaveFileContents& out) {
   out.date = LocalDate();
   save_caption::Build(*GetWindowText(-1), out.caption);
   CopyField(out.scriptName, m_script.name);
-  CopyField(out.sceneTitle, m_saveState.sceneTitle);
+  CopyField(out.sceneTitle, m_sceneTitle);
   out.tarotResult = m_tarotResult;
   out.scriptPosition = m_scriptPosition;
   out.reserved[0] = m_saveState.reserved[0];
@@ -331,7 +331,7 @@ void CGameMain::ApplySaveContents(const save_file::SaveFileContents& in) {
   m_saveState.reserved[1] = in.reserved[1];
   m_script.stack = in.stack;
   m_choice = in.choice;
-  CopyField(m_saveState.sceneTitle, in.sceneTitle);
+  CopyField(m_sceneTitle, in.sceneTitle);
   m_tarotResult = in.tarotResult;
   m_mask = in.mask;
   m_zap = in.zap;
@@ -506,7 +506,7 @@ void CGameMain::ApplySaveContents(const save_file::SaveFileContents& in) {
   if (app) {
     char date[StringVariable::kValueSize] = {};
     app->GetVariableManager().GetString("DATE", date, sizeof date);
-    app->GetSystemButtons().SetSaveCaption(m_saveState.sceneTitle, date);
+    app->GetSystemButtons().SetSaveCaption(m_sceneTitle, date);
     if (app->IsArchiveMode()) app->GetKidokuManager().SetMessagePos(m_script.name, m_scriptPosition);
   }
   m_clickWait = (m_choice.active || m_mask.active || m_zap.active) ? 0 : 1;

@@ -510,6 +510,11 @@ TEST_F(SystemButtonsTest, TheSampleGameHasTheBarsTheMenusAndTheCoversPictures) {
                                  std::filesystem::copy_options::overwrite_existing);
     }
   }
+  // The opening movie the first scene plays: without it the movie task reports it missing.
+  if (std::filesystem::exists(data / "movie")) {
+    std::filesystem::copy(data / "movie", m_files.HostPath("movie"),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  }
   GameSteps steps;
   steps.Do([](CGameApp& app) { StartGame(app); }, 3).Do([](CGameApp& app) {
     CSystemButtonManager& bar = app.GetSystemButtons();

@@ -1,0 +1,166 @@
+// A game played on the sample game's own data: New game from the title fades into the first
+// scene, its window text shows on the screen and a click advances it, and the title-return
+// command brings the title menu back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "GameRunTest.h"
+#include "framework/display/CDraw.h"
+#include "framework/image/CDirectDrawSurface.h"
+#include "game/main/CGameMain.h"
+#include "game/testing/WindowTextString.h"
+#include "game/ui/CSystemButtonManager.h"
+#include "scene/movie/CMovieDxShow.h"
+#include "screens/title/CTitle.h"
+
+namespace {
+
+class GameStartTest : public GameRunTest {
+ protected:
+  // The sample game's archives in the start-up folder; false when they are not built.
+  bool UseSampleGame() {
+    const std::filesystem::path data = CORVINWICK_SAMPLE_DATA_DIR;
+    if (!std::filesystem::exists(data / "sys.arc")) return false;
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+      if (entry.path().extension() == ".arc") {
+        std::filesystem::copy_file(entry.path(), m_files.HostPath(entry.path().filename().string()),
+                                   std::filesystem::copy_options::overwrite_existing);
+      }
+    }
+    return true;
+  }
+};
+
+void Press(UINT key) {
+  platform::test::Key(key, true);
+  platform::test::Key(key, false);
+}
+
+void Click(int x, int y) {
+  platform::test::MouseButton(0, true, x, y);
+  platform::test::MouseButton(0, false, x, y);
+}
+
+// What the back buffer shows: how many colours, and a
+// digest that changes with any pixel.
+struct Region {
+  size_t colours = 0;
+  uint64_t digest = 0;
+};
+
+Region ReadWindowArea(CGameApp& app) {
+  Region out;
+  CDirectDrawSurface* back = app.GetDraw().GetBackBuffer();
+  BYTE* p = back ? back->Lock() : nullptr;
+  if (!p) return out;
+  std::set<uint32_t> colours;
+  uint64_t digest = 1469598103934665603ull;
+  for (int y = 0; y < 600; ++y) {
+    const BYTE* row = p + static_cast<size_t>(y) * static_cast<size_t>(back->GetPitch());
+    for (int x = 0; x < 800; ++x) {
+      const BYTE* px = row + static_cast<size_t>(x) * 4;
+      const uint32_t colour = static_cast<uint32_t>(px[0]) | (px[1] << 8) | (px[2] << 16);
+      colours.insert(colour);
+      digest = (digest ^ colour) * 1099511628211ull;
+    }
+  }
+  back->Unlock();
+  out.colours = colours.size();
+  out.digest = digest;
+  return out;
+}
+
+// The current window waits for a click with all its text shown.
+bool AtWholeMessage(CGameMain& game) {
+  const WindowTextState* text = game.GetWindowText(-1);
+  return game.IsClickWait() && text && text->count > 0 && text->revealIndex > text->count - 1;
+}
+
+TEST_F(GameStartTest, NewGameShowsTheFirstMessagesAClickAdvancesThemAndTheTitleComesBack) {
+  if (!UseSampleGame()) GTEST_SKIP() << "the sample data is not built";
+  enum Stage { kAtMenu, kChosen, kFirstMessage, kSecondMessage, kBackAtTitle, kDone };
+  Stage stage = kAtMenu;
+  int wait = 0;
+  std::string firstText;
+  Region firstArea;
+  Region beforeText;
+  bool sawStart = false;
+  int variant = 0;
+  GameRun run([&](CGameApp& app, int frame) {
+    CGameMain& game = app.GetGameMain();
+    CTitle& title = app.GetTitle();
+    CTaskList& tasks = app.GetTaskList();
+    if (frame == 3) platform::test::MouseButton(0, false, 5, 5);
+    // Any movie of the opening is clicked through.
+    if (app.GetMovie().IsPlaying() && frame % 10 == 0) Click(400, 300);
+    if (wait > 0) {
+      --wait;
+      return true;
+    }
+    switch (stage) {
+      case kAtMenu:
+        if (title.GetState() != CTitle::kStateMenu || !tasks.Contains(&title)) return true;
+        if (title.GetSelection() != CTitle::kItemNewGame) {
+          Press(VK_DOWN);
+          wait = 3;
+          return true;
+        }
+        variant = title.GetVariant();
+        Press(VK_RETURN);
+        stage = kChosen;
+        return true;
+      case kChosen:
+        if (!game.IsGameStarted()) return true;
+        if (!sawStart) {
+          sawStart = true;
+          beforeText = ReadWindowArea(app);
+        }
+        if (!tasks.Contains(&game) || !AtWholeMessage(game)) return true;
+        firstText = WindowTextString(game.GetWindowText(-1));
+        // One frame later the whole text has been drawn.
+        wait = 2;
+        stage = kFirstMessage;
+        return true;
+      case kFirstMessage:
+        firstArea = ReadWindowArea(app);
+        EXPECT_GT(firstArea.colours, 8u) << "the window's text is drawn";
+        EXPECT_NE(firstArea.digest, beforeText.digest);
+        Click(400, 500);
+        wait = 3;
+        stage = kSecondMessage;
+        return true;
+      case kSecondMessage: {
+        if (!AtWholeMessage(game)) return true;
+        const std::string second = WindowTextString(game.GetWindowText(-1));
+        if (second == firstText) return true;
+        const Region area = ReadWindowArea(app);
+        EXPECT_GT(area.colours, 8u);
+        EXPECT_NE(area.digest, firstArea.digest) << "the click brought the next message to the screen";
+        EXPECT_EQ(game.ExecCommand("<TitleReturn>"), CGameMain::kStepStop);
+        stage = kBackAtTitle;
+        return true;
+      }
+      case kBackAtTitle:
+        if (title.GetState() != CTitle::kStateMenu || !tasks.Contains(&title)) return true;
+        EXPECT_EQ(tasks.Contains(&game), 0);
+        EXPECT_EQ(game.IsGameStarted(), 0);
+        EXPECT_EQ(game.GetImageObjectCount(), 0) << "the game was torn down";
+        EXPECT_EQ(title.GetVariant(), variant) << "the variant is chosen once per run";
+        stage = kDone;
+        return false;
+      case kDone:
+        return false;
+    }
+    return false;
+  });
+  ASSERT_EQ(run.Run(), 1);
+  EXPECT_FALSE(run.HitLimit()) << "stopped at stage " << stage;
+  EXPECT_EQ(stage, kDone);
+  EXPECT_FALSE(firstText.empty());
+}
+
+}  // namespace
