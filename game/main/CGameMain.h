@@ -398,6 +398,8 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   // live 1 shows a running movie's frames, 0 its still; covers 1 puts the cover pictures on
   // the movie's still. 1, or 0 when it stopped at a waited movie that does not loop.
   int DrawScene(CDirectDrawSurface* target, int live, int covers);
+  // The composition's last step: the mask choice's hover picture under the mouse.
+  void DrawMaskHoverAtMouse(CDirectDrawSurface* target);
   // Every image object in drawing order, the letterbox right above the bottom-most one;
   // black when nothing drew and no movie is on. 1.
   int DrawObjects(CDirectDrawSurface* target);

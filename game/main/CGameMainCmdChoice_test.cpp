@@ -332,6 +332,13 @@ TEST_F(ChoiceCommandTest, TheHoveredMaskEntryShowsItsPictureAtItsPlace) {
     EXPECT_EQ(green(11, 21), 255);
     EXPECT_EQ(green(9, 20), 0);
     EXPECT_EQ(green(12, 20), 0);
+    // The composition draws it last, for the entry under the mouse.
+    for (const bool over : {true, false}) {
+      target.Clear(0, 0, 0);
+      CMouse::SetRawPos(over ? 1 : 3, over ? 1 : 0);
+      Main().DrawScene(&target, 1, 1);
+      EXPECT_EQ(green(10, 20), over ? 255 : 0) << over;
+    }
     // Setting the entry again clears it, its picture with it.
     Exec("<SltMaskAdd 1,red,255,0,0>");
     target.Clear(0, 0, 0);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "framework/util/CMouse.h"
 #include "game/app/CGameApp.h"
 #include "game/main/CGameMain.h"
 #include "scene/effect/CEasyWeather.h"
@@ -92,6 +93,7 @@ int CGameMain::DrawScene(CDirectDrawSurface* target, int live, int covers) {
     }
   } else if (!m_sceneAnimating) {
     target->BitBlt(0, 0, kSceneWidth, kSceneHeight, &m_sceneCache, 0, 0, 0);
+    DrawMaskHoverAtMouse(target);
     return 1;
   }
 
@@ -109,7 +111,13 @@ int CGameMain::DrawScene(CDirectDrawSurface* target, int live, int covers) {
     ++m_sceneComposeCount;
   }
   DrawObjects(target);
+  DrawMaskHoverAtMouse(target);
   return 1;
+}
+
+void CGameMain::DrawMaskHoverAtMouse(CDirectDrawSurface* target) {
+  const MousePosition mouse = CMouse::GetPos();
+  DrawMaskHover(target, CMouse::PosX(mouse), CMouse::PosY(mouse));
 }
 
 int CGameMain::StepObjectMovers(ImageObjectRecord* record) {
