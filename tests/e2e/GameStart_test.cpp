@@ -74,6 +74,23 @@ Region ReadWindowArea(CGameApp& app) {
   return out;
 }
 
+// The share of pixels of rows [top, bottom) of the back buffer that are not black.
+double LitShare(CGameApp& app, int top, int bottom) {
+  CDirectDrawSurface* back = app.GetDraw().GetBackBuffer();
+  BYTE* p = back ? back->Lock() : nullptr;
+  if (!p) return 0.0;
+  size_t lit = 0;
+  for (int y = top; y < bottom; ++y) {
+    const BYTE* row = p + static_cast<size_t>(y) * static_cast<size_t>(back->GetPitch());
+    for (int x = 0; x < 800; ++x) {
+      const BYTE* px = row + static_cast<size_t>(x) * 4;
+      if (px[0] > 16 || px[1] > 16 || px[2] > 16) ++lit;
+    }
+  }
+  back->Unlock();
+  return static_cast<double>(lit) / (800.0 * (bottom - top));
+}
+
 // The current window waits for a click with all its text shown.
 bool AtWholeMessage(CGameMain& game) {
   const WindowTextState* text = game.GetWindowText(-1);
@@ -129,6 +146,10 @@ TEST_F(GameStartTest, NewGameShowsTheFirstMessagesAClickAdvancesThemAndTheTitleC
         firstArea = ReadWindowArea(app);
         EXPECT_GT(firstArea.colours, 8u) << "the window's text is drawn";
         EXPECT_NE(firstArea.digest, beforeText.digest);
+        // The scene stands behind it: the street's picture above the window, the window's
+        // own picture below.
+        EXPECT_GT(LitShare(app, 0, 400), 0.9) << "the background picture is drawn";
+        EXPECT_GT(LitShare(app, 450, 590), 0.5) << "the window's picture is drawn";
         Click(400, 500);
         wait = 3;
         stage = kSecondMessage;
