@@ -358,6 +358,12 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   void ComposeSceneNow();
   // "+" curve 1, "-" curve 2, anything else 0.
   static int CurveWord(const char* argument);
+  // Starts the mover over `frames` frames from (fromX, fromY) to (toX, toY) along the curves,
+  // marks the scene animating, and answers WaitForFrames for the wait argument.
+  int StartMover(MoverRecord* mover, int frames, int fromX, int fromY, int toX, int toY, int curveX, int curveY,
+                 const char* waitArgument);
+  // ImageReverse, ImageNegaposi and ImageMono: one flag of the filter from argument 1.
+  int SetFilterFlag(const char* command, int FilterRecord::*flag);
 
  public:
   // ---- end of the image and zoom object commands ----

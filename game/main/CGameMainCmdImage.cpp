@@ -87,6 +87,21 @@ int CGameMain::WaitForFrames(const char* waitArgument, int frames) {
   return kStepWait;
 }
 
+int CGameMain::StartMover(MoverRecord* mover, int frames, int fromX, int fromY, int toX, int toY, int curveX,
+                          int curveY, const char* waitArgument) {
+  mover->active = 1;
+  mover->step = 0;
+  mover->stepCount = frames;
+  mover->fromX = fromX;
+  mover->fromY = fromY;
+  mover->toX = toX;
+  mover->toY = toY;
+  mover->curveX = curveX;
+  mover->curveY = curveY;
+  m_sceneAnimating = 1;
+  return WaitForFrames(waitArgument, frames);
+}
+
 void CGameMain::ComposeSceneNow() {
   DrawObjects(&m_sceneCache);
   ++m_sceneComposeCount;
@@ -233,29 +248,17 @@ int CGameMain::CommandImageRGBA() {
   return kStepContinue;
 }
 
-int CGameMain::CommandImageReverse() {
-  ImageObjectRecord* record = ImageArgument("ImageReverse");
+int CGameMain::SetFilterFlag(const char* command, int FilterRecord::*flag) {
+  ImageObjectRecord* record = ImageArgument(command);
   if (!record) return kStepContinue;
-  record->filter.reverse = IsFlagOn(GetArgument(1));
+  record->filter.*flag = IsFlagOn(GetArgument(1));
   CObjectManager::ApplyFilter(record, &record->filter, 0);
   return kStepContinue;
 }
 
-int CGameMain::CommandImageNegaposi() {
-  ImageObjectRecord* record = ImageArgument("ImageNegaposi");
-  if (!record) return kStepContinue;
-  record->filter.negative = IsFlagOn(GetArgument(1));
-  CObjectManager::ApplyFilter(record, &record->filter, 0);
-  return kStepContinue;
-}
-
-int CGameMain::CommandImageMono() {
-  ImageObjectRecord* record = ImageArgument("ImageMono");
-  if (!record) return kStepContinue;
-  record->filter.mono = IsFlagOn(GetArgument(1));
-  CObjectManager::ApplyFilter(record, &record->filter, 0);
-  return kStepContinue;
-}
+int CGameMain::CommandImageReverse() { return SetFilterFlag("ImageReverse", &FilterRecord::reverse); }
+int CGameMain::CommandImageNegaposi() { return SetFilterFlag("ImageNegaposi", &FilterRecord::negative); }
+int CGameMain::CommandImageMono() { return SetFilterFlag("ImageMono", &FilterRecord::mono); }
 
 int CGameMain::CommandImageRate() {
   CObjectManager::SetRate(ImageArgument("ImageRate"), EvalArgument(GetArgument(1)));
@@ -273,18 +276,8 @@ int CGameMain::CommandImageMove() {
     ComposeSceneNow();
     return kStepContinue;
   }
-  MoverRecord& mover = record->positionMover;
-  mover.active = 1;
-  mover.step = 0;
-  mover.stepCount = frames;
-  mover.fromX = record->x;
-  mover.fromY = record->y;
-  mover.toX = x;
-  mover.toY = y;
-  mover.curveX = CurveWord(GetArgument(5));
-  mover.curveY = CurveWord(GetArgument(6));
-  m_sceneAnimating = 1;
-  return WaitForFrames(GetArgument(4), frames);
+  return StartMover(&record->positionMover, frames, record->x, record->y, x, y, CurveWord(GetArgument(5)),
+                    CurveWord(GetArgument(6)), GetArgument(4));
 }
 
 int CGameMain::CommandImageFade() {
@@ -296,18 +289,11 @@ int CGameMain::CommandImageFade() {
     CObjectManager::SetVisible(record, in);
     return kStepContinue;
   }
-  MoverRecord& mover = record->alphaMover;
-  mover.active = 1;
-  mover.step = 0;
-  mover.stepCount = frames;
   // Fading out, the object is no longer visible but stays drawn through the mover until it
   // ends.
   record->alpha = in ? 0 : 255;
-  mover.fromX = record->alpha;
-  mover.toX = in ? 255 : 0;
   CObjectManager::SetVisible(record, in);
-  m_sceneAnimating = 1;
-  return WaitForFrames(GetArgument(3), frames);
+  return StartMover(&record->alphaMover, frames, record->alpha, 0, in ? 255 : 0, 0, 0, 0, GetArgument(3));
 }
 
 int CGameMain::CommandImageShake() {
@@ -375,18 +361,8 @@ int CGameMain::CommandImageMoveRate() {
     ComposeSceneNow();
     return kStepContinue;
   }
-  MoverRecord& mover = record->rateMover;
-  mover.active = 1;
-  mover.step = 0;
-  mover.stepCount = frames;
-  mover.fromX = CObjectManager::GetRate(record);
-  mover.toX = percent;
-  mover.fromY = 0;
-  mover.toY = 0;
-  mover.curveX = CurveWord(GetArgument(4));
-  mover.curveY = 0;
-  m_sceneAnimating = 1;
-  return WaitForFrames(GetArgument(3), frames);
+  return StartMover(&record->rateMover, frames, CObjectManager::GetRate(record), 0, percent, 0,
+                    CurveWord(GetArgument(4)), 0, GetArgument(3));
 }
 
 int CGameMain::CommandImageMoveRotate() {

@@ -110,18 +110,8 @@ int CGameMain::CommandZoomMove() {
     *pair.second = b;
     return kStepContinue;
   }
-  MoverRecord& mover = *pair.mover;
-  mover.active = 1;
-  mover.step = 0;
-  mover.stepCount = frames;
-  mover.fromX = *pair.first;
-  mover.fromY = *pair.second;
-  mover.toX = a;
-  mover.toY = b;
-  mover.curveX = CurveWord(GetArgument(6));
-  mover.curveY = CurveWord(GetArgument(7));
-  m_sceneAnimating = 1;
-  return WaitForFrames(GetArgument(5), frames);
+  return StartMover(pair.mover, frames, *pair.first, *pair.second, a, b, CurveWord(GetArgument(6)),
+                    CurveWord(GetArgument(7)), GetArgument(5));
 }
 
 int CGameMain::CommandZoomFade() {
@@ -133,14 +123,7 @@ int CGameMain::CommandZoomFade() {
     CObjectManager::SetVisible(record, in);
     return kStepContinue;
   }
-  MoverRecord& mover = record->alphaMover;
-  mover.active = 1;
-  mover.step = 0;
-  mover.stepCount = frames;
   record->alpha = in ? 0 : 255;
-  mover.fromX = record->alpha;
-  mover.toX = in ? 255 : 0;
   CObjectManager::SetVisible(record, in);
-  m_sceneAnimating = 1;
-  return WaitForFrames(GetArgument(3), frames);
+  return StartMover(&record->alphaMover, frames, record->alpha, 0, in ? 255 : 0, 0, 0, 0, GetArgument(3));
 }
