@@ -193,6 +193,7 @@ int CMovieDxShow::Play(const char* file, int drawToScreen, CDirectDrawSurface* t
   m_skipped = 0;
   m_finished = 0;
   m_endTime = 0;
+  m_endDuration = 0;
   return 1;
 }
 
@@ -215,7 +216,10 @@ int CMovieDxShow::IsPlaying() const {
 }
 
 void CMovieDxShow::Stop(int keep) {
-  if (m_stream.IsOpen()) m_endTime = std::min(m_stream.GetTime(), m_stream.GetDuration());
+  if (m_stream.IsOpen()) {
+    m_endDuration = m_stream.GetDuration();
+    m_endTime = std::min(m_stream.GetTime(), m_endDuration);
+  }
   m_stream.Release();
   if (!keep && IsPlaying()) {
     m_link.Release();
@@ -266,7 +270,7 @@ STREAM_TIME CMovieDxShow::GetTime() {
   return std::min(m_stream.GetTime(), m_stream.GetDuration());
 }
 
-STREAM_TIME CMovieDxShow::GetDuration() { return m_stream.GetDuration(); }
+STREAM_TIME CMovieDxShow::GetDuration() { return m_stream.IsOpen() ? m_stream.GetDuration() : m_endDuration; }
 
 void CMovieDxShow::OnUpdate() {
   if (m_link.GetFlagB()) {

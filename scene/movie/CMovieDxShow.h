@@ -65,7 +65,8 @@ class CMovieDxShow : public CTask, public CMessageReceiver {
   int IsSkipAllowed() const { return m_skipAllowed; }
   int IsDrawToScreen() const { return m_drawToScreen; }
   int IsPlaying() const;
-  // The stream's time, never past its duration; once a movie ended, where it ended.
+  // The stream's time, never past its duration, and its duration; once a movie ended, where
+  // it ended and how long it was, so that a caller that finds it finished can compare the two.
   STREAM_TIME GetTime();
   STREAM_TIME GetDuration();
   // The movie's file in the movie folder, as the last successful Play found it.
@@ -104,4 +105,5 @@ class CMovieDxShow : public CTask, public CMessageReceiver {
   int m_restored = 0;
   int m_loop = 0;
   STREAM_TIME m_endTime = 0;
+  STREAM_TIME m_endDuration = 0;
 };

@@ -187,6 +187,7 @@ TEST_F(CMovieDxShowTest, PlaysToItsEndAndFinishesWithTheTimeAtTheDuration) {
     EXPECT_EQ(m_movie.IsFinished(), 1);
     EXPECT_EQ(m_movie.IsSkipped(), 0);
     EXPECT_EQ(m_movie.GetTime(), duration);
+    EXPECT_EQ(m_movie.GetDuration(), duration) << "the ended movie's length is kept with its end";
     EXPECT_EQ(m_movie.GetLink().GetFlagA(), 1);
     EXPECT_EQ(m_movie.IsRemoved(), 1);
     EXPECT_EQ(m_movie.GetStream().IsOpen(), 0);
