@@ -60,8 +60,18 @@ class GameMovieHost : public CMovieHost {
   explicit GameMovieHost(CGameApp* app) : m_app(app) {}
   std::string GetBaseFolder() override { return m_app->GetBaseFolder(); }
   int IsMovieEnabled() override { return m_app->IsMovieEnabled(); }
-  // The sample game ships no disguised movies, and no key picture is named for them.
-  int ReadDisguiseKey(std::vector<BYTE>*) override { return 0; }
+  // The picture that heads every disguised movie: "鍵.bmp" of the data archive.
+  int ReadDisguiseKey(std::vector<BYTE>* bytes) override {
+    if (!bytes) return 0;
+    const char* name = u8"鍵.bmp"_sj;
+    if (!m_app->FileExists(name, CGameApp::kDataArchive)) return 0;
+    BYTE* buffer = nullptr;
+    DWORD size = 0;
+    const int read = m_app->ReadFile(name, CGameApp::kDataArchive, &buffer, &size);
+    if (read) bytes->assign(buffer, buffer + size);
+    CGameApp::FreeBuffer(&buffer);
+    return read && size > 0 ? 1 : 0;
+  }
   int LoadSurface(CDirectDrawSurface* surface, const char* file) override { return m_app->LoadSurface(file, surface); }
   int IsDialogRunning() override { return m_app->GetYesNo().IsOpen() == 1 ? 1 : 0; }
 
