@@ -12,7 +12,7 @@ the same bytes on every machine with the same Debian packages.
   scrambled with the layout key (libscramble).
 - art/: the picture recipes (Pillow) and, in art/objects.py, the binary data files of the
   scene objects; sound/: the sound recipes (sox, espeak-ng, oggenc),
-  movie/: the opening movie (ffmpeg).
+  movie/: the movies (ffmpeg), the opening disguised behind dat.arc's key picture.
 """
 
 import argparse
@@ -147,7 +147,8 @@ def main():
     stage_files(stage)
     stage_sounds(stage, scratch, args.jobs)
     from .movie import movie
-    movie.make(movie_stage, scratch)
+    # The disguised movies are headed by the key picture exactly as dat.arc stores it.
+    movie.make(movie_stage, scratch, (stage / movie.KEY_ARCHIVE / movie.KEY_NAME).read_bytes())
 
     args.out.mkdir(parents=True, exist_ok=True)
     pack(stage, args.out, args.arcpack)

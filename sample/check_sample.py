@@ -27,6 +27,7 @@ import subprocess
 import sys
 
 from . import archive_set
+from .movie import movie
 
 SET = archive_set.load()
 ARCHIVES = [archive.name for archive in SET.opened()]
@@ -458,9 +459,19 @@ class Sample:
         elif kind == "sound":
             found = self.holds(SOUND_ARCHIVES, name) is not None
         else:
-            movie = self.args.data / "movie" / name
-            found = movie.exists() and movie.read_bytes()[:4] == b"\x00\x00\x01\xba"
+            found = self.movie_data(name)[:4] == movie.PACK_START
         self.report.check(found, f"{script}: <{command}> {name} is where the program looks for a {kind}")
+
+    def movie_data(self, name):
+        """The MPEG data the program plays for the movie `name`: a ".bmp" name is read back
+        from its disguise behind dat.arc's key picture; empty when there is none."""
+        path = self.args.data / "movie" / name
+        if not path.is_file():
+            return b""
+        if not name.lower().endswith(".bmp"):
+            return path.read_bytes()
+        key = self.folders.get(movie.KEY_ARCHIVE, self.args.work) / lower(movie.KEY_NAME)
+        return (movie.reveal(path.read_bytes(), key.read_bytes()) or b"") if key.is_file() else b""
 
 
 def main():

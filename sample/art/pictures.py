@@ -416,3 +416,22 @@ RECIPES += backlog.RECIPES
 from . import objects  # noqa: E402  (kept in a block of its own at the end)
 
 RECIPES += objects.RECIPES
+
+
+# ---- The key picture that heads each disguised movie of the movie folder (movie/movie.py) ----
+from ..movie.movie import KEY_ARCHIVE, KEY_NAME  # noqa: E402  (kept in a block of its own at the end)
+
+
+def key_picture(_):
+    """A small brass key on indigo: what a disguised movie shows when opened as a picture."""
+    picture = gradient((64, 48), [(0.0, INDIGO), (1.0, NAVY)]).convert("RGBA")
+    c = Canvas((64, 48))
+    c.ellipse((8, 14, 28, 34), fill=None, outline=with_alpha(GOLD, 255), width=4)
+    c.rect((27, 22, 56, 26), fill=with_alpha(GOLD, 255))
+    c.rect((46, 26, 50, 33), fill=with_alpha(GOLD, 255))
+    c.rect((52, 26, 56, 31), fill=with_alpha(GOLD, 255))
+    picture.alpha_composite(c.take())
+    return picture.convert("RGB")
+
+
+RECIPES += [(KEY_ARCHIVE, KEY_NAME, key_picture)]

@@ -1,1 +1,1 @@
-"""The opening movie of the sample game (ffmpeg)."""
+"""The sample game's movies (ffmpeg): the opening, disguised, and a scene's movie."""
