@@ -102,8 +102,11 @@ int CGameMain::StartGame(const char* script, const char* save) {
   SetGameMode(kModeNormal);
   UpdateSaveCaption();
   SetLetterbox(0, 1);
-  // The bar stays as the last game left it: nothing in the scripts can show it yet, so hiding
-  // it here would take skip and auto away for good.
+  // A new game keeps the bar hidden until its script shows it (SystemIcon, WinOn), and the
+  // flag goes with it, so that showing the message window again does not bring the bar back
+  // early; a loaded game shows it as its save says.
+  if (!save) SetSystemIconFlag(0);
+  HideSystemButtons(GetSystemIconFlag() ? 0 : 1);
 
   SetTimedWait(0);
   if (app) DeleteFileA((app->GetBaseFolder() + "save\\" + save_names::kSelection).c_str());

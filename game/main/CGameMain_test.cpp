@@ -401,6 +401,8 @@ TEST_F(GameTaskTest, TheConfigurationsRequestsAreTakenByTheNextUpdate) {
 
 TEST_F(GameTaskTest, ARightClickWhileHiddenShowsTheWindowsAndTheBar) {
   ReachFirstWait();
+  // A new game starts without the bar; the script shows it.
+  ASSERT_EQ(Main().ExecCommand("<SystemIcon ON>"), CGameMain::kStepStop);
   Main().SetSetting(CGameMain::kSettingRightClick, 0);
   EXPECT_EQ(Send(WM_RBUTTONUP), 1);  // consumed
   EXPECT_EQ(Main().IsWindowHidden(), 1);

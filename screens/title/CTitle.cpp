@@ -168,10 +168,15 @@ void CTitle::ShowMenu() {
   CrossToNewScreen(kFade);
 }
 
+void CTitle::PlayTitleMusic() {
+  CGameMain* game = Game();
+  if (game && !game->IsSystemSoundPlaying(kMusicChannel)) game->PlaySystemSound(kMusicChannel, kMusic, 1, 0);
+}
+
 void CTitle::PlayTitleBgm() {
   CGameMain* game = Game();
   if (!game) return;
-  if (!game->IsSystemSoundPlaying(kMusicChannel)) game->PlaySystemSound(kMusicChannel, kMusic, 1, 0);
+  PlayTitleMusic();
   if (const char* voice = TitleVoice(m_variant)) game->PlaySystemSound(kVoiceBase + m_variant, voice, 0, 0);
 }
 
@@ -220,6 +225,10 @@ void CTitle::OnUpdate() {
       LoadBackground();
       m_state = kStateMenu;
       ShowMenu();
+      // A game's start faded the music out, so a return from the game would find the title
+      // silent; after the load screen or the configuration it still plays and goes on. The
+      // title voice belongs to the opening only.
+      PlayTitleMusic();
       break;
     case kStateMusic:
       PlayTitleBgm();

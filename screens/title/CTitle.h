@@ -91,6 +91,8 @@ class CTitle : public CGameTask {
   void ShowMenu();
   void LoadMenuPictures();
   void PlayTitleBgm();
+  // The title music alone, unless its channel already plays (a game's start faded it out).
+  void PlayTitleMusic();
   void PaintScreen(CDirectDrawSurface* target);
   void DrawRow(CDirectDrawSurface* target, int row, int shownAs);
   void UpdateHover();

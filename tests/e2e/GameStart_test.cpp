@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "game/main/CGameMain.h"
 #include "game/testing/WindowTextString.h"
 #include "game/ui/CSystemButtonManager.h"
+#include "platform/mm/Time.h"
 #include "scene/movie/CMovieDxShow.h"
 #include "screens/title/CTitle.h"
 
@@ -32,6 +34,11 @@ class GameStartTest : public GameRunTest {
       }
     }
     return true;
+  }
+  // The sample game's movie folder beside its archives: the opening movie plays.
+  void UseSampleMovies() {
+    std::filesystem::copy(std::filesystem::path(CORVINWICK_SAMPLE_DATA_DIR) / "movie", m_files.HostPath("movie"),
+                          std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
   }
 };
 
@@ -171,6 +178,10 @@ TEST_F(GameStartTest, NewGameShowsTheFirstMessagesAClickAdvancesThemAndTheTitleC
         EXPECT_EQ(game.IsGameStarted(), 0);
         EXPECT_EQ(game.GetImageObjectCount(), 0) << "the game was torn down";
         EXPECT_EQ(title.GetVariant(), variant) << "the variant is chosen once per run";
+        // The new game faded the title's music out; the title brings it back.
+        EXPECT_EQ(game.GetSystemChannel(CTitle::kMusicChannel)->GetFileName(), std::string("BGM_001.ogg"));
+        EXPECT_EQ(game.IsSystemSoundPlaying(CTitle::kMusicChannel), 1);
+        EXPECT_EQ(game.GetSystemChannel(CTitle::kMusicChannel)->IsLooping(), 1);
         stage = kDone;
         return false;
       case kDone:
@@ -182,6 +193,97 @@ TEST_F(GameStartTest, NewGameShowsTheFirstMessagesAClickAdvancesThemAndTheTitleC
   EXPECT_FALSE(run.HitLimit()) << "stopped at stage " << stage;
   EXPECT_EQ(stage, kDone);
   EXPECT_FALSE(firstText.empty());
+}
+
+// New game twice: each time the selection save is gone and the bar stays hidden under the
+// start's fade, the opening movie and the first scene's fade, until the script shows it; the
+// first game showed it, and the second must not inherit that.
+TEST_F(GameStartTest, ANewGameKeepsTheBarHiddenUntilTheScriptShowsItAndDeletesTheSelectionSave) {
+  if (!UseSampleGame()) GTEST_SKIP() << "the sample data is not built";
+  UseSampleMovies();
+  const std::filesystem::path selection = m_files.HostPath("save/save_sel.sav");
+  enum Stage { kAtMenu, kPlaying, kShown, kDone };
+  Stage stage = kAtMenu;
+  int games = 0;
+  int wait = 0;
+  int hiddenFrames = 0;
+  int movieFrames = 0;
+  DWORD startedAt = 0;
+  DWORD hiddenFor = 0;
+  GameRun run([&](CGameApp& app, int frame) {
+    CGameMain& game = app.GetGameMain();
+    CTitle& title = app.GetTitle();
+    CSystemButtonManager& bar = app.GetSystemButtons();
+    if (frame == 3) platform::test::MouseButton(0, false, 5, 5);
+    if (wait > 0) {
+      --wait;
+      return true;
+    }
+    switch (stage) {
+      case kAtMenu:
+        if (title.GetState() != CTitle::kStateMenu || !app.GetTaskList().Contains(&title)) return true;
+        if (title.GetSelection() != CTitle::kItemNewGame) {
+          Press(VK_DOWN);
+          wait = 3;
+          return true;
+        }
+        {
+          std::filesystem::create_directories(selection.parent_path());
+          std::ofstream(selection, std::ios::binary) << "chosen";
+        }
+        Press(VK_RETURN);
+        stage = kPlaying;
+        return true;
+      case kPlaying:
+        if (!game.IsGameStarted()) return true;
+        if (hiddenFrames == 0) {
+          startedAt = timeGetTime();
+          EXPECT_FALSE(std::filesystem::exists(selection)) << "game " << games;
+        }
+        if (bar.IsButtonEnabled(0) == 0) {
+          ++hiddenFrames;
+          // Hidden is not drawn: the last frame's draw left the bar out.
+          EXPECT_EQ(bar.GetDrawnState(0), -1) << "frame " << frame;
+          EXPECT_EQ(game.GetSystemIconFlag(), 0);
+          if (app.GetMovie().IsPlaying()) {
+            // The movie is seen under the hidden bar, then clicked through.
+            if (++movieFrames % 10 == 0) Click(5, 5);
+          }
+          return true;
+        }
+        // Shown by the script's own lines ahead of the first message, before any of its text.
+        hiddenFor = timeGetTime() - startedAt;
+        EXPECT_EQ(game.GetSystemIconFlag(), 1);
+        EXPECT_TRUE(game.GetWindowText(-1) && game.GetWindowText(-1)->count == 0);
+        EXPECT_FALSE(app.GetMovie().IsPlaying());
+        stage = kShown;
+        return true;
+      case kShown:
+        if (!AtWholeMessage(game)) return true;
+        EXPECT_EQ(bar.IsButtonEnabled(0), 1);
+        EXPECT_NE(bar.GetDrawnState(0), -1) << "the shown bar is drawn";
+        // Hidden from the start through its whole fade (765 ms) and under the movie, which
+        // the click ends with the first scene's fade.
+        EXPECT_GE(hiddenFor, 765u) << "game " << games;
+        EXPECT_GT(movieFrames, 0) << "game " << games;
+        EXPECT_TRUE(platform::test::TakeMessageBoxes().empty());
+        if (++games == 2) {
+          stage = kDone;
+          return false;
+        }
+        EXPECT_EQ(game.ExecCommand("<TitleReturn>"), CGameMain::kStepStop);
+        hiddenFrames = 0;
+        movieFrames = 0;
+        stage = kAtMenu;
+        return true;
+      case kDone:
+        return false;
+    }
+    return false;
+  });
+  ASSERT_EQ(run.Run(), 1);
+  EXPECT_FALSE(run.HitLimit()) << "stopped at stage " << stage << " of game " << games;
+  EXPECT_EQ(stage, kDone);
 }
 
 }  // namespace

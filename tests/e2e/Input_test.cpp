@@ -51,9 +51,16 @@ int SaveRequests(CGameApp& app) {
   return n;
 }
 
+// A new game starts without the bar, and skip and auto need it: these games play on from
+// where a story's script shows it.
+void StartGameWithBar(CGameApp& app) {
+  app.GetGameMain().StartGame(nullptr, nullptr);
+  EXPECT_EQ(app.GetGameMain().ExecCommand("<SystemIcon ON>"), CGameMain::kStepStop);
+}
+
 // No message has been read in these games: skip starts only with unread text allowed.
 void StartWithSkipUnread(CGameApp& app) {
-  app.GetGameMain().StartGame(nullptr, nullptr);
+  StartGameWithBar(app);
   app.GetGameMain().SetSetting(CGameMain::kSettingSkipUnread, 1);
 }
 
@@ -232,7 +239,7 @@ TEST_F(InputTest, SystemKeysNeverArrive) {
                                {CGameApp::kInputKeyS, u8"オート"_sj},
                                {CGameApp::kInputF1 + 3, u8"オート"_sj}}));
   GameSteps steps;
-  steps.Do([](CGameApp& app) { app.GetGameMain().StartGame(nullptr, nullptr); })
+  steps.Do([](CGameApp& app) { StartGameWithBar(app); })
       .Do([](CGameApp&) { Press(VK_F10); }, 4)
       .Do(
           [](CGameApp& app) {
@@ -425,7 +432,7 @@ TEST_F(InputTest, SystemCommandsReachTheirTargetsOnTheRelease) {
   WriteGame(GameRun::KeyTable({}));
   GameRun run([](CGameApp& app, int) {
     CGameMain& game = app.GetGameMain();
-    game.StartGame(nullptr, nullptr);
+    StartGameWithBar(app);
     game.TakeRequests();
     CommandCase cases[] = {
         {CGameApp::kCommandFlow, 1, {"OpenFlow"}},
@@ -552,7 +559,8 @@ TEST_F(InputTest, DuringADemoAnyReleasedCommandEndsIt) {
       3);
   steps.Do([](CGameApp& app) {
     CGameMain& game = app.GetGameMain();
-    EXPECT_EQ(game.TakeRequests(), std::vector<std::string>{"ReturnToTitle"});
+    // The title comes back with its music.
+    EXPECT_EQ(game.TakeRequests(), (std::vector<std::string>{"ReturnToTitle", "PlaySystemSound 1 BGM_001.ogg"}));
     EXPECT_EQ(game.GetGameMode(), CGameMain::kModeNormal);
     EXPECT_EQ(app.GetTitle().GetMode(), CTitle::kMenu);
   });

@@ -182,7 +182,11 @@ TEST_F(StartUpTest, OneWindowMessageIsHandledPerFrame) {
   int last = 0;
   GameRun run([&](CGameApp& app, int frame) {
     CGameMain& game = app.GetGameMain();
-    if (frame == 1) game.StartGame(nullptr, nullptr);
+    if (frame == 1) {
+      game.StartGame(nullptr, nullptr);
+      // Auto needs the bar, which a new game leaves to the script to show.
+      EXPECT_EQ(game.ExecCommand("<SystemIcon ON>"), CGameMain::kStepStop);
+    }
     if (frame == 2) {
       // Ctrl makes no character message of its own.
       for (int i = 0; i < 2; ++i) {

@@ -94,8 +94,11 @@ class SystemButtonsTest : public GameRunTest {
     static const std::string s = "PlaySystemSound 3 ok.ogg";
     return s;
   }
+  // A new game starts without the bar: these games play on from where a story's script
+  // shows it.
   static void StartGame(CGameApp& app) {
     app.GetGameMain().StartGame(nullptr, nullptr);
+    EXPECT_EQ(app.GetGameMain().ExecCommand("<SystemIcon ON>"), CGameMain::kStepStop);
     app.GetGameMain().TakeRequests();
   }
   static bool Red(CGameApp& app, Spot p, int* red) {
