@@ -290,10 +290,12 @@ int CGameMain::OpenHistory() {
   if (IsScreenBlockedByMovie()) return 0;
   return OpenBacklogScreen();
 }
-// The system command and the right-click menu only note the request until their callers
-// expect the question (AskTitleReturn) to open.
-int CGameMain::RequestTitleReturn() { return Request("RequestTitleReturn"); }
-int CGameMain::ReplayVoices() { return Request("ReplayVoices"); }
+// The system command and the right-click menu ask the question. Without a game there is
+// nothing to return from, and an answer left pending would end the next game at its start.
+int CGameMain::RequestTitleReturn() {
+  Request("RequestTitleReturn");
+  return m_gameStarted ? AskTitleReturn() : 0;
+}
 int CGameMain::OpenLoveStatus() { return IsScreenBlockedByMovie() ? 0 : Request("OpenLoveStatus"); }
 
 

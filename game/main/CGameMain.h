@@ -1133,6 +1133,15 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   void SetSceneVariables(int mode, int page, int number);
   // Puts the story aside in special.sav: 1 when it was written.
   int SaveForSubScript();
+  // The sub-script's end: the story back from special.sav at its message, faded in. When it
+  // cannot be loaded the game returns to the title instead: 0.
+  int ReturnFromSubScript();
+  // The scene composed into the cache (with the zoom views) and the screen as it is copied to
+  // the previous-screen surface: the back buffer, or null when a surface is missing.
+  CDirectDrawSurface* ComposeFadeIn(int withZoom);
+  // FadeInScene with the game task out of the list until the fade ends (OnResume): 1 when the
+  // fade runs.
+  int FadeInSceneOverGame(int withZoom);
   // The screens that may be open over the game end without resuming it.
   void EndScreensOverGame();
 

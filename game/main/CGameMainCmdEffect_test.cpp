@@ -409,6 +409,38 @@ TEST_P(EffectCommandTest, TheRecordRestartsTheWeatherItHasOn) {
   EXPECT_EQ(Main().GetWeatherRecord().snow.on, 1);
 }
 
+TEST_P(EffectCommandTest, ALoadRestartsTheSavedWeatherAndTheEndOfTheGameStopsIt) {
+  ASSERT_TRUE(m_app->Folder().WriteArchive("msg.arc", {{"main.txt", GameArchiveFixture::ToBytes("text<KW>\r\n")}}));
+  ASSERT_EQ(App().OpenArchive(CGameApp::kScriptArchive, App().GetMainArchivePath(CGameApp::kScriptArchive).c_str(),
+                              archive_keys::kArchiveKey),
+            1);
+  ASSERT_EQ(Main().ReadScript("main.txt"), 1);
+  ASSERT_EQ(Exec("<EasyRainPow 321>"), CGameMain::kStepContinue);
+  ASSERT_EQ(Exec("<EasyRain ON>"), CGameMain::kStepContinue);
+  ASSERT_EQ(Main().Save("weather.sav"), 1);
+
+  // The game went on: the rain stopped with another count, and it snows.
+  ASSERT_EQ(Exec("<EasyRain OFF>"), CGameMain::kStepContinue);
+  ASSERT_EQ(Exec("<EasyRainPow 50>"), CGameMain::kStepContinue);
+  ASSERT_EQ(Exec("<EasySnow ON>"), CGameMain::kStepContinue);
+  ASSERT_TRUE(Listed(&Main().GetSnow()));
+  // The load comes in a later frame, after the stopped rain left the list.
+  App().GetTaskList().SweepKilled();
+
+  ASSERT_EQ(Main().Load("weather.sav"), 1);
+  EXPECT_TRUE(Listed(&Main().GetRain()));
+  EXPECT_FALSE(Listed(&Main().GetSnow()));
+  EXPECT_EQ(Main().GetRain().GetCount(), 321);
+  EXPECT_EQ(Main().GetWeatherRecord().rain.on, 1);
+  EXPECT_EQ(Main().GetWeatherRecord().snow.on, 0);
+
+  // The end of the game stops every effect.
+  Main().Teardown();
+  EXPECT_FALSE(Listed(&Main().GetRain()));
+  EXPECT_FALSE(Listed(&Main().GetSnow()));
+  EXPECT_FALSE(Listed(&Main().GetLeaves()));
+}
+
 TEST_P(EffectCommandTest, TheLetterboxCommand) {
   Main().SetSceneAnimating(0);
   ASSERT_EQ(Exec("<RkoScope ON,ON>"), CGameMain::kStepContinue);

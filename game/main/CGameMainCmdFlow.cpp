@@ -75,13 +75,9 @@ int CGameMain::CommandMov() {
     return kStepContinue;
   }
   variables.SetString(destination, SourceText(variables, GetArgument(1)).c_str(), 1);
-  // The save caption shows the scene title and "DATE": the title stays the one the bar was
-  // last given, the date is read anew since this may have been the assignment to it.
-  CSystemButtonManager& bar = app->GetSystemButtons();
-  const std::string title = bar.GetSaveTitle();
-  char date[StringVariable::kValueSize] = {};
-  variables.GetString("DATE", date, sizeof date);
-  bar.SetSaveCaption(title.c_str(), date);
+  // The save caption shows the scene title and "DATE", which this may have been the
+  // assignment to.
+  UpdateSaveCaption();
   return kStepContinue;
 }
 

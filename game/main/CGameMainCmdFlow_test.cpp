@@ -172,7 +172,11 @@ TEST_F(FlowTest, StringAssignmentsTakeAVariablesTextOrTheArgumentAndCutOnACharac
 
 TEST_F(FlowTest, AStringMovRefreshesTheSaveCaptionsDateAndKeepsItsTitle) {
   CSystemButtonManager& bar = m_app->App().GetSystemButtons();
-  bar.SetSaveCaption(Sj(u8"第一章"_sj).c_str(), "old");
+  // The caption as SceneSet leaves it.
+  ASSERT_EQ(Variables().SetString("DATE", "old", 0), 1);
+  Main().SetSceneTitle(Sj(u8"第一章"_sj).c_str());
+  Main().UpdateSaveCaption();
+  ASSERT_STREQ(bar.GetSaveDate(), "old");
   // A number assignment leaves the caption as it was.
   ASSERT_EQ(Variables().SetString("DATE", "ignored", 0), 1);
   Main().ExecCommand("<Mov a,1>");

@@ -1,6 +1,7 @@
 // The commands that leave or redirect the game as a whole: the scene title of the save
 // caption, the return to the title (or from a sub-script), demos, the script's save screen and
 // the web page.
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "game/main/CGameMain.h"
 #include "game/save/SaveNames.h"
 #include "platform/base/Cp932.h"
+#include "platform/system/ShellExecute.h"
+#include "platform/window/Window.h"
 
 namespace {
 
@@ -16,6 +19,31 @@ constexpr const char kWebScheme[] = "http://";
 
 void LogFile(const char* text, const char* file) {
   if (CGameApp* app = GetGameApp()) app->GetErrorLog().ReportFile(text, file, 1);
+}
+
+bool IsHostCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// What follows "http://" in a web address: a host name (letters, digits, "-" and "."), an
+// optional port, then any path, query or fragment, all of printable ASCII. A blank or a
+// control character would let an opener split or misread the address; a user part before an
+// "@" would show one host and open another; text outside ASCII belongs percent-encoded.
+bool IsWebAddress(const char* address) {
+  size_t i = 0;
+  while (IsHostCharacter(address[i])) ++i;
+  if (i == 0 || address[0] == '-' || address[0] == '.') return false;
+  if (address[i] == ':') {
+    const size_t digits = ++i;
+    while (address[i] >= '0' && address[i] <= '9') ++i;
+    if (i == digits) return false;
+  }
+  if (address[i] != '\0' && address[i] != '/' && address[i] != '?' && address[i] != '#') return false;
+  for (; address[i] != '\0'; ++i) {
+    const unsigned char c = static_cast<unsigned char>(address[i]);
+    if (c <= 0x20 || c >= 0x7F) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -31,11 +59,7 @@ int CGameMain::CommandTitleReturn() {
     ReturnToTitle();
     return kStepStop;
   }
-  SetGameMode(kModeNormal);
-  // Reading a save into the game is not built here yet: the load of the story put aside is
-  // noted, and the scene as it stands fades in.
-  Request(std::string("Load ") + save_names::kSpecial);
-  FadeInScene(1);
+  ReturnFromSubScript();
   return kStepStop;
 }
 
@@ -69,9 +93,16 @@ int CGameMain::CommandWebJump() {
     LogFile(u8"アドレスが長すぎるため開きません"_sj, address);
     return kStepContinue;
   }
+  if (!IsWebAddress(address)) {
+    LogFile(u8"ウェブのアドレスではないため開きません"_sj, address);
+    return kStepContinue;
+  }
   const std::string url = std::string(kWebScheme) + address;
   Request("WebJump " + url);
-  // This platform has no shell to hand a web page to: the player reads the address in the log.
-  LogFile(u8"ブラウザを開けません"_sj, url.c_str());
+  CGameApp* app = GetGameApp();
+  HINSTANCE opened = ShellExecuteA(app ? app->GetHwnd() : nullptr, nullptr, url.c_str(), nullptr, nullptr,
+                                   SW_SHOWNORMAL);
+  // The game goes on either way; the log tells the player the address that did not open.
+  if (reinterpret_cast<uintptr_t>(opened) <= 32) LogFile(u8"ブラウザを開けません"_sj, url.c_str());
   return kStepContinue;
 }

@@ -12,6 +12,7 @@
 #include "game/ui/CSystemButtonManager.h"
 #include "platform/base/Cp932.h"
 #include "platform/base/TestMode.h"
+#include "platform/system/TestModeShellExecute.h"
 #include "screens/title/CTitle.h"
 
 namespace {
@@ -22,6 +23,7 @@ GameArchiveFixture::Members Scripts() {
   return {
       {"main.txt", GameArchiveFixture::ToBytes("one<KW>\r\n[back]\r\nback<KW>\r\n")},
       {"demo.txt", GameArchiveFixture::ToBytes("demo<KW>\r\n[back]\r\nreturned<KW>\r\n")},
+      {"map.txt", GameArchiveFixture::ToBytes("[top]\r\nmap<KW>\r\n")},
   };
 }
 
@@ -38,6 +40,7 @@ class GameCommandTest : public ::testing::Test {
     Main().TakeRequests();
   }
   void TearDown() override {
+    platform::test::SetShellLauncher(nullptr);
     Main().Teardown();
     m_app.reset();
     platform::test::Enable(false);
@@ -95,11 +98,19 @@ TEST_F(GameCommandTest, DemoRunAndDemoEndReturnToTheRecordedPointInTheModeBefore
 }
 
 TEST_F(GameCommandTest, TitleReturnLeavesTheGameOrBringsBackTheStoryFromASubScript) {
-  Main().SetGameMode(CGameMain::kModeSubScriptPlay);
+  // The story at its first message is put aside for the map.
+  Main().RunScript();
+  ASSERT_EQ(Main().IsClickWait(), 1);
+  const int position = Main().GetScriptPosition();
+  ASSERT_EQ(Main().EnterSubScript("map.txt"), 1);
+  ASSERT_STREQ(Main().GetScript().name, "map.txt");
+  Main().TakeRequests();
   EXPECT_EQ(Main().ExecCommand("<TitleReturn>"), CGameMain::kStepStop);
   EXPECT_EQ(Main().GetGameMode(), CGameMain::kModeNormal);
+  EXPECT_STREQ(Main().GetScript().name, "main.txt");
+  EXPECT_EQ(Main().GetScriptPosition(), position);
+  EXPECT_EQ(Main().IsClickWait(), 1);
   std::vector<std::string> requests = Main().TakeRequests();
-  EXPECT_EQ(Count(requests, "Load special.sav"), 1);
   EXPECT_EQ(Count(requests, "ReturnToTitle"), 0);
   EXPECT_EQ(Main().IsGameStarted(), 1);
 
@@ -132,6 +143,37 @@ TEST_F(GameCommandTest, WebJumpRefusesAnAddressThatDoesNotFitTheAddressField) {
       EXPECT_GT(m_app->ErrorLog().size(), logged) << "the refusal is logged: " << c.length;
     }
   }
+}
+
+TEST_F(GameCommandTest, WebJumpHandsTheOpenerTheAddressAsOneArgument) {
+  std::vector<std::vector<std::string>> launched;
+  platform::test::SetShellLauncher([&](const std::vector<std::string>& argv) {
+    launched.push_back(argv);
+    return true;
+  });
+  const char* good[] = {"www.example.com", "www.example.com/", "a-b.example.co.jp:8080/p/q.html?x=1&y=$(id);z#top"};
+  for (const char* address : good) {
+    launched.clear();
+    const size_t logged = m_app->ErrorLog().size();
+    EXPECT_EQ(Main().ExecCommand((std::string("<WebJump ") + address + ">").c_str()), CGameMain::kStepContinue);
+    ASSERT_EQ(launched.size(), 1u) << address;
+    EXPECT_EQ(launched[0], (std::vector<std::string>{"xdg-open", std::string("http://") + address}));
+    EXPECT_EQ(m_app->ErrorLog().size(), logged) << "nothing to tell: " << address;
+  }
+
+  // Not a web address: blanks and control characters, no host or a host that is not a name, a
+  // user part that would open another host than the one shown, text outside ASCII.
+  const std::string bad[] = {"a.example/x y", "a\tb.example",    "a.example/x\x01y", "a.example/x\x7fy", "/etc/passwd",
+                             "-new-window",      ".example",         "a.example:",      "a.example:x/",
+                             "me@evil.example",  "a_b.example",      Sj(u8"例え.jp"_sj),  "a.example/"+ Sj(u8"日本"_sj)};
+  launched.clear();
+  for (const std::string& address : bad) {
+    const size_t logged = m_app->ErrorLog().size();
+    EXPECT_EQ(Main().ExecCommand(("<WebJump " + address + ">").c_str()), CGameMain::kStepContinue);
+    EXPECT_NE(m_app->ErrorLog().find(Sj(u8"ウェブのアドレスではないため開きません"_sj), logged), std::string::npos)
+        << "the refusal is logged: " << address;
+  }
+  EXPECT_TRUE(launched.empty());
 }
 
 }  // namespace

@@ -313,6 +313,7 @@ int CGameMain::Load(const char* name) {
     return 0;
   }
   ApplySaveContents(*contents);
+  RestartWeather(1);
   if (std::strcmp(name, save_names::kSelection) != 0) DeleteSaveFile(save_names::kSelection);
   return 1;
 }

@@ -84,6 +84,29 @@ void CGameMain::StopVoices() {
   }
 }
 
+int CGameMain::ReplayVoices() {
+  // Noted by name, as the system commands' tests follow each command to its member.
+  Request("ReplayVoices");
+  // The backlog's head entry holds the voices of the message on screen until it is cleared;
+  // after the game has ended it belongs to no message the player sees.
+  if (!m_gameStarted) return 0;
+  int replayed = 0;
+  for (int i = kFirstVoiceChannel; i < m_scriptChannelCount; ++i) {
+    char file[BacklogRing::kVoiceSize] = {};
+    if (!GetBacklogVoice(i - kFirstVoiceChannel, file, sizeof file)) continue;
+    CSoundProcess& sound = m_scriptChannels[i];
+    // Loaded whole, as the script's voice channels load it: a stream reads only Ogg Vorbis
+    // and MP3, and a WAV voice would stay silent.
+    sound.Load(file, CSoundProcess::kKindStatic);
+    ApplySoundVolumes();
+    // The loop flag the script last played the channel with: the record's, which a load of
+    // the channel leaves as it was.
+    sound.SetLoop(m_soundRecords[i].loop);
+    if (sound.PlayAgain()) ++replayed;
+  }
+  return replayed > 0 ? 1 : 0;
+}
+
 void CGameMain::StopAllSounds() {
   for (int i = 0; i < m_scriptChannelCount; ++i) m_scriptChannels[i].Unload();
   for (int i = 0; i < kChannelCount; ++i) {

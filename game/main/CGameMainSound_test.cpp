@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "game/app/CGameApp.h"
 #include "game/main/CGameMain.h"
 #include "framework/app/CEngineStatics.h"
 #include "framework/display/CDirectDrawManager.h"
 #include "framework/image/CDirectDrawSurface.h"
+#include "framework/testing/SoundTestData.h"
+#include "game/testing/ScriptArchiveApp.h"
 #include "game/ui/CPanicManager.h"
+#include "platform/audio/TestModeAudio.h"
 #include "platform/display/TestModeDisplay.h"
 #include "platform/base/TestMode.h"
 
@@ -131,6 +139,92 @@ TEST_F(GameSoundTest, BadChannelsAnswer0) {
   EXPECT_EQ(main.StopSystemSound(-1, 0), 0);
   EXPECT_EQ(main.ToggleSystemSoundPause(99), 0);
   EXPECT_EQ(main.IsSystemSoundPlaying(99), 0);
+}
+
+// The voice replay over a game whose message played voices on channels 5 and 7: a sound
+// device on the virtual clock, the voices in vo.arc.
+class VoiceReplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_session.emplace(5000);
+    platform::test::SetAudioDevicePresent(true);
+    m_app = std::make_unique<ScriptArchiveApp>(GameArchiveFixture::Members{
+        {"main.txt", GameArchiveFixture::ToBytes("<SoundPlay 5,voice.wav>\r\n<SoundPlay 7,voice2.wav>\r\n"
+                                                 "hello<KW>\r\n")}});
+    ASSERT_TRUE(m_app->IsOpen());
+    const GameArchiveFixture& folder = m_app->Folder();
+    ASSERT_TRUE(folder.WriteArchive("vo.arc", {{"voice.wav", Tone()}, {"voice2.wav", Tone()}}));
+    folder.CompleteArchives();
+    ASSERT_EQ(App().OpenContentArchives(), 1);
+    ASSERT_EQ(App().GetSoundManager().Init(nullptr), 0);
+    Main().SetDefaultSettings();
+    ASSERT_EQ(Main().StartGame(nullptr, nullptr), 1);
+    Main().RunScript();
+    ASSERT_EQ(Main().IsClickWait(), 1);
+  }
+  void TearDown() override {
+    if (m_app) {
+      Main().Teardown();
+      App().GetTaskList().RemoveAll();
+    }
+    m_app.reset();
+    m_session.reset();
+  }
+  // A loud square wave of one second, stereo 44.1 kHz.
+  static std::vector<BYTE> Tone() {
+    std::vector<int16_t> samples(static_cast<size_t>(44100) * 2);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = (i / 200) % 2 ? 12000 : -12000;
+    return sound_test::PcmWav(samples, 44100, 2);
+  }
+  static bool HeardFor(DWORD ms) {
+    platform::test::TakeAudioOutput();
+    platform::test::AdvanceAudio(ms);
+    const std::vector<int16_t> out = platform::test::TakeAudioOutput();
+    return std::any_of(out.begin(), out.end(), [](int16_t s) { return s != 0; });
+  }
+  CGameApp& App() { return m_app->App(); }
+  CGameMain& Main() { return App().GetGameMain(); }
+  CSoundProcess& Channel(int i) { return *Main().GetScriptChannel(i); }
+
+  std::optional<platform::test::Session> m_session;
+  std::unique_ptr<ScriptArchiveApp> m_app;
+};
+
+TEST_F(VoiceReplayTest, TheMessagesVoicesPlayAgainOnTheirChannels) {
+  ASSERT_EQ(Channel(5).IsPlaying(), 1);
+  // The text advanced past the voices, which stopped them.
+  Main().StopVoices();
+  ASSERT_EQ(Channel(5).IsPlaying(), 0);
+  ASSERT_EQ(Channel(7).IsPlaying(), 0);
+  ASSERT_FALSE(HeardFor(200));
+
+  EXPECT_EQ(Main().ReplayVoices(), 1);
+  EXPECT_EQ(Channel(5).IsPlaying(), 1);
+  EXPECT_EQ(Channel(7).IsPlaying(), 1);
+  EXPECT_STREQ(Channel(5).GetFileName(), "voice.wav");
+  EXPECT_STREQ(Channel(7).GetFileName(), "voice2.wav");
+  EXPECT_EQ(Channel(5).GetLoop(), 0) << "a voice is played as the script played it, once";
+  for (int i = 5; i < CGameMain::kChannelCount; ++i) {
+    if (i != 5 && i != 7) {
+      EXPECT_EQ(Channel(i).IsPlaying(), 0) << i;
+    }
+  }
+  EXPECT_TRUE(HeardFor(200));
+}
+
+TEST_F(VoiceReplayTest, NothingIsReplayedWithoutVoicesOrAfterTheGame) {
+  // The window cleared for the next message: the new head entry has no voices.
+  Main().StopVoices();
+  ASSERT_EQ(Main().ClearWindow(-1), 1);
+  EXPECT_EQ(Main().ReplayVoices(), 0);
+  EXPECT_EQ(Channel(5).IsPlaying(), 0);
+  EXPECT_FALSE(HeardFor(200));
+
+  // After the game the backlog belongs to no message on screen.
+  Main().Teardown();
+  EXPECT_EQ(Main().ReplayVoices(), 0);
+  EXPECT_EQ(Channel(5).IsPlaying(), 0);
+  EXPECT_FALSE(HeardFor(200));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/display/CDraw.h"
+#include "game/app/CErrorLog.h"
 #include "game/app/CGameApp.h"
 #include "game/data/CKidokuManager.h"
 #include "game/data/CVariableManager.h"
@@ -66,6 +67,9 @@ int CGameMain::Init(const char* script) {
   CreateZoomObjects(kStartZoomObjects);
   InitScriptChannels(kChannelCount);
   ResetSoundRecords();
+  // The weather of the last run (the story a sub-script puts aside) stops with its record.
+  StopWeather();
+  GetWeatherRecord() = WeatherRecord{};
   return 1;
 }
 
@@ -114,21 +118,40 @@ int CGameMain::StartGame(const char* script, const char* save) {
   return 1;
 }
 
-int CGameMain::FadeInScene(int withZoom) {
+CDirectDrawSurface* CGameMain::ComposeFadeIn(int withZoom) {
   CGameApp* app = GetGameApp();
-  if (!app) return 0;
+  if (!app) return nullptr;
   CDirectDrawSurface* screen = app->GetDraw().GetBackBuffer();
-  if (!screen || !m_sceneCache.GetSurface() || !m_previousScreen.GetSurface()) return 0;
+  if (!screen || !m_sceneCache.GetSurface() || !m_previousScreen.GetSurface()) return nullptr;
   DrawObjects(&m_sceneCache);
   if (withZoom) DrawZoomObjects(&m_sceneCache);
   ++m_sceneComposeCount;
   m_previousScreen.BitBlt(0, 0, kSceneWidth, kSceneHeight, screen, 0, 0, 0);
+  return screen;
+}
+
+int CGameMain::FadeInScene(int withZoom) {
+  CDirectDrawSurface* screen = ComposeFadeIn(withZoom);
+  if (!screen) return 0;
   // The game stays listed under the fade: a screen opened while it runs ends the game task,
   // and a completion that listed the game again would bring it back under that screen.
   return m_startFade.Start<&CGameMain::OnStartFadeDone>(kStartFadeMilliseconds, screen, &m_previousScreen,
                                                         &m_sceneCache, nullptr, this)
              ? 1
              : 0;
+}
+
+int CGameMain::FadeInSceneOverGame(int withZoom) {
+  CDirectDrawSurface* screen = ComposeFadeIn(withZoom);
+  if (!screen) return 0;
+  // The game leaves the list until the fade ends: a game that went on drawing its scene would
+  // cover the fade, and with the game out of the list no screen opens over the fade.
+  const int started = m_startFade.Start<&CGameMain::OnResume>(kStartFadeMilliseconds, screen, &m_previousScreen,
+                                                               &m_sceneCache, nullptr, this);
+  // A refused start has called OnResume already.
+  if (started == 1) return 0;
+  if (IsListed()) End();
+  return 1;
 }
 
 void CGameMain::SetSceneVariables(int mode, int page, int number) {
@@ -242,7 +265,7 @@ void CGameMain::Teardown() {
   if (app && m_gameStarted) app->GetKidokuManager().Save("kidoku.dat");
   if (app) EndSystemButtons(*app);
   m_drawMessage.Stop();
-  SetWeatherVisible(0);
+  StopWeather();
   if (m_movieTask) m_movieTask->Stop(0);
   m_messageLayout.SetRenderers(app ? &app->GetTextRenderer() : nullptr, nullptr);
   m_edgedText.Release();
@@ -256,16 +279,19 @@ int CGameMain::EndGame() {
   return 1;
 }
 
-int CGameMain::SaveForSubScript() {
-  // Writing a save is not built in this class yet; until it is, no story can be put aside
-  // and so no sub-script may take its place.
-  return 0;
-}
+int CGameMain::SaveForSubScript() { return Save(save_names::kSpecial); }
 
 int CGameMain::EnterSubScript(const char* script) {
   Request(std::string("EnterSubScript ") + (script ? script : ""));
-  if (!script || script[0] == '\0') return 0;
-  if (m_gameMode != kModeNormal || !SaveForSubScript()) {
+  CGameApp* app = GetGameApp();
+  if (!app || !script || script[0] == '\0' || m_gameMode != kModeNormal) return 0;
+  // Once the story is put aside the game is reset for the sub-script: one that cannot be read
+  // would leave the player in neither, so it is looked for first.
+  if (!app->FileExists(script, CGameApp::kScriptArchive)) {
+    app->GetErrorLog().ReportFile(u8"サブスクリプトが見つからないため入りません"_sj, script, 1);
+    return 0;
+  }
+  if (!SaveForSubScript()) {
     // Without the story in special.sav the sub-script's end could not bring it back: the
     // player stays where they were.
     LogLine(u8"special.sav を保存できないためサブスクリプトに入りません"_sj);
@@ -273,7 +299,24 @@ int CGameMain::EnterSubScript(const char* script) {
   }
   m_gameMode = kModeSubScriptPlay;
   Init(nullptr);
-  if (!JumpTo(script, "top")) return 0;
+  if (!JumpTo(script, "top")) {
+    // A sub-script without its label: the story comes back as it was put aside.
+    ReturnFromSubScript();
+    return 0;
+  }
+  return 1;
+}
+
+int CGameMain::ReturnFromSubScript() {
+  SetGameMode(kModeNormal);
+  if (!Load(save_names::kSpecial)) {
+    // The story cannot be brought back (the load told why): rather than play on in the
+    // sub-script as if it were the story, the game ends as a sub-script's end does.
+    m_gameMode = kModeSubScriptPlay;
+    ReturnToTitle();
+    return 0;
+  }
+  FadeInSceneOverGame(1);
   return 1;
 }
 

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/display/CDraw.h"
 #include "framework/task/CTaskList.h"
 #include "game/data/CVariableManager.h"
 #include "game/main/CGameMain.h"
+#include "game/save/SaveNames.h"
+#include "game/testing/SceneTestApp.h"
 #include "game/testing/ScriptArchiveApp.h"
+#include "game/testing/WindowTextString.h"
 #include "game/ui/CSystemButtonManager.h"
 #include "platform/base/TestMode.h"
 #include "scene/movie/CMovieDxShow.h"
@@ -30,6 +36,7 @@ GameArchiveFixture::Members Scripts() {
   return {
       {"main.txt", GameArchiveFixture::ToBytes("first<KW>\r\nsecond<KW>\r\n")},
       {"map.txt", GameArchiveFixture::ToBytes("[top]\r\nmap<KW>\r\n")},
+      {"nolabel.txt", GameArchiveFixture::ToBytes("[elsewhere]\r\nmap<KW>\r\n")},
   };
 }
 
@@ -133,11 +140,51 @@ TEST_F(GameStartTest, TheSceneVariablesFollowTheGameMode) {
 TEST_F(GameStartTest, ASubScriptWhoseStoryCannotBePutAsideLeavesThePlayerWhereTheyWere) {
   ASSERT_EQ(Main().StartGame(nullptr, nullptr), 1);
   Main().SetScriptPosition(9);
+  // special.sav cannot be written where a folder of that name stands.
+  std::filesystem::create_directories(m_app->Folder().HostPath("save/special.sav"));
   EXPECT_EQ(Main().EnterSubScript("map.txt"), 0);
   EXPECT_EQ(Main().GetGameMode(), CGameMain::kModeNormal);
   EXPECT_STREQ(Main().GetScript().name, "main.txt");
   EXPECT_EQ(Main().GetScriptPosition(), 9);
+  EXPECT_EQ(Main().GetImageObjectCount(), CGameMain::kStartImageObjects);
   EXPECT_NE(m_app->ErrorLog().find("special.sav"), std::string::npos);
+}
+
+TEST_F(GameStartTest, ASubScriptThatIsNotThereIsNotEnteredAndPutsNothingAside) {
+  ASSERT_EQ(Main().StartGame(nullptr, nullptr), 1);
+  Main().SetScriptPosition(9);
+  EXPECT_EQ(Main().EnterSubScript("nomap.txt"), 0);
+  EXPECT_EQ(Main().GetGameMode(), CGameMain::kModeNormal);
+  EXPECT_STREQ(Main().GetScript().name, "main.txt");
+  EXPECT_EQ(Main().GetScriptPosition(), 9);
+  EXPECT_FALSE(std::filesystem::exists(m_app->Folder().HostPath("save/special.sav")));
+  EXPECT_NE(m_app->ErrorLog().find("nomap.txt"), std::string::npos);
+  // Outside normal play there is no story to put aside.
+  Main().SetGameMode(CGameMain::kModeDemo);
+  EXPECT_EQ(Main().EnterSubScript("map.txt"), 0);
+  EXPECT_EQ(Main().GetGameMode(), CGameMain::kModeDemo);
+  EXPECT_STREQ(Main().GetScript().name, "main.txt");
+}
+
+TEST_F(GameStartTest, ASubScriptWithoutItsLabelGivesTheStoryBack) {
+  ASSERT_EQ(Main().StartGame(nullptr, nullptr), 1);
+  Main().SetScriptPosition(9);
+  EXPECT_EQ(Main().EnterSubScript("nolabel.txt"), 0);
+  EXPECT_EQ(Main().GetGameMode(), CGameMain::kModeNormal);
+  EXPECT_STREQ(Main().GetScript().name, "main.txt");
+  EXPECT_EQ(Main().GetScriptPosition(), 9);
+  EXPECT_EQ(Main().IsGameStarted(), 1);
+}
+
+TEST_F(GameStartTest, TheTitleCommandAsksOnlyDuringAGame) {
+  // On the title there is no game to leave: nothing is asked and nothing is left pending.
+  EXPECT_EQ(Main().RequestTitleReturn(), 0);
+  EXPECT_EQ(App().GetYesNo().GetAskCount(), 0);
+  EXPECT_EQ(Main().IsTitleReturnPending(), 0);
+  ASSERT_EQ(Main().StartGame(nullptr, nullptr), 1);
+  EXPECT_EQ(Main().RequestTitleReturn(), 1);
+  EXPECT_EQ(App().GetYesNo().GetAskCount(), 1);
+  EXPECT_EQ(Main().IsTitleReturnPending(), 1);
 }
 
 TEST_F(GameStartTest, NoScreenOpensOverAMovieThatIsWaitedForAndDoesNotLoop) {
@@ -177,6 +224,122 @@ TEST_F(GameStartTest, TheTitleReturnQuestionIsAskedOnceAndLeftPending) {
   EXPECT_EQ(Main().AskTitleReturn(), 1);
   EXPECT_EQ(Main().IsTitleReturnPending(), 1);
   EXPECT_EQ(App().GetYesNo().GetAskCount(), 1);
+}
+
+// The sub-script's road through the running game, frame by frame on a display: the story
+// shows red at its first message, the map shows blue, and the map's TitleReturn brings the
+// story back at the same message through the 1000 ms fade.
+class SubScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_scene = std::make_unique<scene_test::SceneApp>(
+        8888, scene_test::Members{{"red.png", scene_test::ShapePng(800, 600, {0xFF, 0, 0})},
+                                  {"blue.png", scene_test::ShapePng(800, 600, {0, 0, 0xFF})}});
+    ASSERT_TRUE(m_scene->IsOpen());
+    ASSERT_TRUE(m_scene->Folder().WriteArchive(
+        "msg.arc",
+        {{"main.txt", GameArchiveFixture::ToBytes("<ImageLoad 0,red.png>\r\n<Update Cross,100>\r\n"
+                                                  "first<KW>\r\nsecond<KW>\r\n")},
+         {"map.txt", GameArchiveFixture::ToBytes("[top]\r\n<ImageLoad 0,blue.png>\r\n<Update Cross,100>\r\n"
+                                                 "map<KW>\r\n<TitleReturn>\r\nnever<KW>\r\n")}}));
+    ASSERT_EQ(App().OpenArchive(CGameApp::kScriptArchive, App().GetMainArchivePath(CGameApp::kScriptArchive).c_str(),
+                                archive_keys::kArchiveKey),
+              1);
+    App().GetVariableManager().LoadFromMemory(kVariables, sizeof kVariables - 1);
+    Main().SetDefaultSettings();
+    ASSERT_EQ(App().GetDraw().GetBackBuffer()->Create(800, 600, DDSCAPS_SYSTEMMEMORY), 0);
+  }
+  void TearDown() override {
+    Main().Teardown();
+    App().GetTaskList().RemoveAll();
+    App().GetDraw().GetBackBuffer()->Release();
+    m_scene.reset();
+  }
+  CGameApp& App() { return m_scene->App(); }
+  CGameMain& Main() { return m_scene->Main(); }
+  void Frame() {
+    platform::test::AdvanceClock(33);
+    CTaskList& tasks = App().GetTaskList();
+    tasks.RunPhase(0);
+    tasks.SweepKilled();
+    tasks.RunPhase(1);
+    tasks.SweepKilled();
+  }
+  // Frames until the game runs and waits for a click on the text, all of it shown, and then
+  // until the screen has settled (the game's fade-in over the screen as it was is over).
+  bool RunToMessage(const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+      Frame();
+      const WindowTextState* shown = Main().GetWindowText(-1);
+      if (App().GetTaskList().Contains(&Main()) && Main().IsClickWait() && shown &&
+          shown->revealIndex > shown->count - 1 && WindowTextString(shown) == text) {
+        for (int settle = 0; settle < 40; ++settle) Frame();
+        return true;
+      }
+    }
+    return false;
+  }
+  uint32_t Screen() { return scene_test::Pixel(*App().GetDraw().GetBackBuffer(), 400, 100); }
+
+  std::unique_ptr<scene_test::SceneApp> m_scene;
+};
+
+TEST_F(SubScriptTest, TheMapsTitleReturnBringsTheStoryBackAtTheSameMessageWithTheFade) {
+  ASSERT_EQ(Main().StartGame(nullptr, nullptr), 1);
+  ASSERT_TRUE(RunToMessage("first"));
+  EXPECT_EQ(Screen(), 0xFF0000u);
+  const int position = Main().GetScriptPosition();
+
+  // What the map command does in normal play.
+  ASSERT_EQ(Main().EnterSubScript("map.txt"), 1);
+  EXPECT_EQ(Main().GetGameMode(), CGameMain::kModeSubScriptPlay);
+  EXPECT_TRUE(std::filesystem::exists(m_scene->Folder().HostPath("save/special.sav")));
+  // Saving is refused while the story is put aside.
+  EXPECT_EQ(Main().Save("save1.sav"), 0);
+  ASSERT_TRUE(RunToMessage("map"));
+  EXPECT_STREQ(Main().GetScript().name, "map.txt");
+  EXPECT_EQ(Screen(), 0x0000FFu);
+
+  Main().SetLeftClick(0);
+  for (int i = 0; i < 10 && Main().GetGameMode() == CGameMain::kModeSubScriptPlay; ++i) Frame();
+  // The story is back under the fade: mode, script, position and its text, waiting.
+  EXPECT_EQ(Main().GetGameMode(), CGameMain::kModeNormal);
+  EXPECT_STREQ(Main().GetScript().name, "main.txt");
+  EXPECT_EQ(Main().GetScriptPosition(), position);
+  EXPECT_EQ(WindowTextString(Main().GetWindowText(-1)), "first");
+  EXPECT_EQ(Main().IsClickWait(), 1);
+  // The fade runs from the map to the story over about 765 ms of the clock.
+  int mixed = 0;
+  int frames = 0;
+  while (Screen() != 0xFF0000u && frames < 60) {
+    const uint32_t pixel = Screen();
+    if ((pixel >> 16) > 0x20 && (pixel & 0xFF) > 0x20) ++mixed;
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(Screen(), 0xFF0000u);
+  EXPECT_GE(mixed, 15) << "frames of the fade that showed both scenes";
+  EXPECT_GE(frames, 20);
+  EXPECT_LE(frames, 28);
+  // The story goes on from its message.
+  Main().SetLeftClick(0);
+  ASSERT_TRUE(RunToMessage("first|second"));
+  EXPECT_STREQ(Main().GetScript().name, "main.txt");
+}
+
+TEST_F(SubScriptTest, AMapWhoseStoryCannotBeReadBackEndsAtTheTitle) {
+  ASSERT_EQ(Main().StartGame(nullptr, nullptr), 1);
+  ASSERT_TRUE(RunToMessage("first"));
+  ASSERT_EQ(Main().EnterSubScript("map.txt"), 1);
+  ASSERT_TRUE(RunToMessage("map"));
+  std::filesystem::remove(m_scene->Folder().HostPath("save/special.sav"));
+  Main().SetLeftClick(0);
+  for (int i = 0; i < 10 && Main().IsGameStarted(); ++i) Frame();
+  EXPECT_EQ(Main().IsGameStarted(), 0);
+  EXPECT_EQ(App().GetTaskList().Contains(&App().GetTitle()), 1);
+  std::ifstream log(m_scene->Folder().HostPath("GameErrorLog.txt"), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("special.sav"), std::string::npos);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ bool IsEnabled();
 // Puts every switch of the test mode, in every area, back to its default: the clock and its
 // sleep handler and local time, the timers armed on the virtual clock, injected input and held keys, message boxes and their answer,
 // the display (ResetDisplay), the sound device's presence, recorded output and failing
-// restores, the clipboard, the debug output. It leaves the mode on or off as it is, and
+// restores, the clipboard, the debug output, the shell launcher. It leaves the mode on or off as it is, and
 // leaves alone what the test made (windows, surfaces, devices, movies): their counts
 // (LiveSurfaceCount, LiveMultimediaObjects, OpenTimerPeriods) are what tests look at.
 void Reset();

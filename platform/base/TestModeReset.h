@@ -22,5 +22,7 @@ void ResetTestAudio();
 // (platform/base/Debug.cpp).
 void ResetTestClipboard();
 void ResetTestDebugOutput();
+// No shell launcher installed: opens fail and start nothing (platform/system/ShellExecutePosix.cpp).
+void ResetTestShell();
 
 }  // namespace platform::internal

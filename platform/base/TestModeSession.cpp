@@ -13,6 +13,7 @@ void Reset() {
   internal::ResetTestAudio();
   internal::ResetTestClipboard();
   internal::ResetTestDebugOutput();
+  internal::ResetTestShell();
 }
 
 // Both reset with the mode on: outside it, the display's reset asks the windowing library for

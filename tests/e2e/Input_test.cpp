@@ -444,7 +444,6 @@ TEST_F(InputTest, SystemCommandsReachTheirTargetsOnTheRelease) {
         {CGameApp::kCommandSliderMenu, 1, {"OpenRightClickMenu"}},
         {CGameApp::kCommandHistory, 1, {"OpenHistory"}},
         {CGameApp::kCommandHistoryUp, 1, {"OpenHistory"}},
-        {CGameApp::kCommandTitle, 1, {"RequestTitleReturn"}},
         {CGameApp::kCommandVoiceReplay, 1, {"ReplayVoices"}},
         {CGameApp::kCommandLoveStatus, 1, {"OpenLoveStatus"}},
         {CGameApp::kCommandMenu, 1, {}},
@@ -499,6 +498,17 @@ TEST_F(InputTest, SystemCommandsReachTheirTargetsOnTheRelease) {
     EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandMap, 0), 1);
     EXPECT_TRUE(game.TakeRequests().empty());
     game.SetGameMode(CGameMain::kModeNormal);
+
+    // The title command asks the return question of a game (type 2) and leaves the answer to
+    // the game's update.
+    EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandTitle, 0), 1);
+    EXPECT_EQ(game.TakeRequests(), (std::vector<std::string>{"RequestTitleReturn", "PlaySystemSound 4 dialog.ogg"}));
+    EXPECT_EQ(app.GetYesNo().GetType(), 2);
+    EXPECT_EQ(app.GetYesNo().IsOpen(), 1);
+    EXPECT_EQ(game.IsTitleReturnPending(), 1);
+    app.GetYesNo().Close();
+    app.GetTaskList().SweepKilled();
+    game.SetTitleReturnPending(0);
 
     // The key list opens the dialog, and while it runs no command acts.
     EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandKeyList, 0), 1);

@@ -390,6 +390,12 @@ TEST_F(SystemButtonsTest, TheRightClickMenusButtons) {
           EXPECT_EQ(Count(seen, a.request), 1) << a.entry;
           EXPECT_EQ(Count(seen, OkSound()), 1) << a.entry;
           EXPECT_EQ(app.GetRightClickMenu().IsOpen(), 1) << a.entry;
+          if (a.entry == CRightClickMenu::kTitle) {
+            // The title item asks the return question over the menu; closed, it leaves the game.
+            EXPECT_EQ(app.GetYesNo().IsOpen(), 1);
+            EXPECT_EQ(app.GetYesNo().GetType(), 2);
+            app.GetYesNo().Close();
+          }
           seen.clear();
         });
   }
@@ -421,9 +427,10 @@ TEST_F(SystemButtonsTest, TheRightClickMenusButtons) {
           20);
   GameRun run(steps.Handler());
   ASSERT_EQ(run.Run(), 1);
-  // The quit button asked the quit question; the dialog's yes ended the game before the steps.
+  // The quit button asked the quit question (after the title item's); the dialog's yes ended
+  // the game before the steps.
   EXPECT_EQ(run.App().GetYesNo().GetType(), CYesNoManager::kQuestionQuit);
-  EXPECT_EQ(run.App().GetYesNo().GetAskCount(), 1);
+  EXPECT_EQ(run.App().GetYesNo().GetAskCount(), 2);
   EXPECT_FALSE(run.HitLimit());
 }
 
