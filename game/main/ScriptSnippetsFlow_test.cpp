@@ -2,17 +2,17 @@
 // at, run through the program's own frames; the variables, the script the game stands in and
 // the window's text at the first wait are checked.
 //
-// Already checked end to end elsewhere, not repeated here: every If condition form and the
-// script form of If against a label that is missing (CGameMainCmdFlow_test,
-// IfJumpsWhenEveryConditionOfOneAlternativeHolds and
-// IfInScriptFormSwitchesScriptsOnlyWhenTheLabelIsThere, which run the runner over their
-// scripts); the full call stack (AFullCallStackKeepsTheJumpAndDropsTheReturnPoint).
+// Checked by the runner over scripts elsewhere and not repeated here: the other If condition
+// forms and the script form of If against a missing label (CGameMainCmdFlow_test,
+// IfJumpsWhenEveryConditionOfOneAlternativeHolds, IfInScriptFormSwitchesScriptsOnlyWhenTheLabelIsThere);
+// the full call stack (AFullCallStackKeepsTheJumpAndDropsTheReturnPoint).
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <functional>
 #include <string>
 
+#include "game/data/CKidokuManager.h"
 #include "game/data/CVariableManager.h"
 #include "game/main/CGameMain.h"
 #include "game/testing/ScriptSnippetGame.h"
@@ -131,6 +131,64 @@ TEST(ScriptSnippetsFlow, CallsReturnsAndJumps) {
   };
   for (const Case& c : cases) Play(c, &log);
   EXPECT_NE(log.find("nowhere"), std::string::npos) << log;
+}
+
+// Every message a player has passed is marked read, whatever jump, return or load came between:
+// skip mode (over unread text) runs each snippet to its end, stopping one frame at every wait,
+// and the read-text table of main.txt must then count its waits and have every one marked.
+TEST(ScriptSnippetsFlow, EveryMessagePassedIsMarkedReadAcrossJumpsReturnsAndLoads) {
+  struct Case {
+    const char* name;
+    std::string main;
+    int messages;
+    bool saveAndLoadAtB;  // a save and its load while the game waits at "b"
+  };
+  const Case cases[] = {
+      {"a jump to a label after a wait", "a<KW>\r\n<Jump lbl>\r\n[lbl]\r\nb<KW>\r\nc<KW>\r\n", 3, false},
+      {"a return after a wait", "a<KW>\r\n<JumpR sub.txt,start>\r\nb<KW>\r\nc<KW>\r\n", 3, false},
+      {"a load at a wait", "a<KW>\r\nb<KW>\r\nc<KW>\r\n<KW>\r\n", 4, true},
+      // Tags whose names only begin like the timed wait are no waits: the runner stops at none.
+      {"tags named like a wait", "a<KW>\r\n<TWINKLE>\r\n<Jump lbl>\r\n[lbl]\r\n<TWEAK 1>\r\nb<KW>\r\n", 2, false},
+      {"a real timed wait", "a<TW 10>\r\nb<tw>\r\n<Jump lbl>\r\n[lbl]\r\nc<KW>\r\n", 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    snippet::GameFiles files;
+    files.scripts = {
+        {"main.txt", GameArchiveFixture::ToBytes(c.main + "<Mov n,1>\r\nend\r\n")},
+        {"sub.txt", GameArchiveFixture::ToBytes("x<KW>\r\n[start]\r\n<Return>\r\n")},
+    };
+    files.variables = Variables();
+    snippet::Game game(files);
+    ASSERT_TRUE(game.IsWritten());
+    bool saved = false;
+    snippet::Run run;
+    run.skip = true;
+    run.frames = 60;
+    run.frame = [&](CGameApp& app, int) {
+      CGameMain& main = Game(app);
+      if (c.saveAndLoadAtB && !saved && main.IsClickWait() && Shown(app).find('b') != std::string::npos) {
+        saved = true;
+        EXPECT_EQ(main.Save("snippet.sav"), 1);
+        EXPECT_EQ(main.Load("snippet.sav"), 1);
+        main.SetSetting(CGameMain::kSettingSkipUnread, 1);
+        if (!main.IsSkipMode()) {
+          EXPECT_EQ(main.SetSkipMode(1), 1);
+        }
+      }
+      return Number(app, "n") == 0;
+    };
+    run.check = [&](CGameApp& app) {
+      EXPECT_EQ(Number(app, "n"), 1);
+      EXPECT_EQ(saved, c.saveAndLoadAtB);
+      CKidokuManager& kidoku = app.GetKidokuManager();
+      const KidokuFileEntry* file = kidoku.GetFile(kidoku.FindFile("main.txt"));
+      ASSERT_NE(file, nullptr);
+      ASSERT_EQ(file->messageCount, c.messages);
+      for (int i = 0; i < c.messages; ++i) EXPECT_EQ(file->messageRead[static_cast<size_t>(i)], 1) << i;
+    };
+    EXPECT_TRUE(game.Play(run));
+  }
 }
 
 }  // namespace
