@@ -12,6 +12,7 @@
 
 #include "game/main/CGameMain.h"
 #include "game/testing/ScriptSnippetGame.h"
+#include "game/testing/WindowTextString.h"
 #include "platform/base/Cp932.h"
 #include "platform/mm/Time.h"
 #include "scene/effect/CEasyLeaf.h"
@@ -63,9 +64,10 @@ CGameMain& Game(CGameApp& app) { return app.GetGameMain(); }
 int Done(CGameApp& app) { return app.GetVariableManager().GetNumber("done"); }
 bool Listed(CGameApp& app) { return app.GetTaskList().Contains(&Game(app)); }
 
-// Whether any of a grid of back-buffer pixels differs from the colour.
+// Whether any of a grid of back-buffer pixels differs from the colour (below the window's first
+// line of text, which stands at the top).
 bool AnyPixelOtherThan(CGameApp& app, uint32_t colour) {
-  for (int y = 5; y < 600; y += 20) {
+  for (int y = 65; y < 600; y += 20) {
     for (int x = 5; x < 800; x += 20) {
       if (snippet::BackPixel(app, x, y) != colour) return true;
     }
@@ -81,11 +83,12 @@ struct UpdateWatch {
   bool between = false;
   bool leftList = false;
   int doneAt = 0;
+  int textA = 0, textAB = 0;  // the frames that first showed the text before and after the Update
 };
 
 // The snippet: a wait for the game's own start fade to end, the background, the Update.
 std::string UpdateScript(const std::string& update) {
-  return "<TW 1200>\r\n<ImageLoad 0,bg.bmp,0,0>\r\n" + update + "\r\n<Mov done,1>\r\n<KW>\r\n";
+  return "<TW 1200>\r\n<ImageLoad 0,bg.bmp,0,0>\r\na" + update + "b\r\n<Mov done,1>\r\n<KW>\r\n";
 }
 
 void PlayUpdate(const std::string& update, bool skip, const std::function<void(CGameApp&, const UpdateWatch&)>& check) {
@@ -98,6 +101,9 @@ void PlayUpdate(const std::string& update, bool skip, const std::function<void(C
   run.frames = 200;
   run.frame = [&](CGameApp& app, int frame) {
     if (frame < 3) return true;
+    const std::string shown = WindowTextString(Game(app).GetWindowText(0));
+    if (!watch.textA && shown == "a") watch.textA = frame;
+    if (!watch.textAB && shown.rfind("ab", 0) == 0) watch.textAB = frame;
     if (!Listed(app)) {
       if (!watch.leftList) watch.left = timeGetTime();
       watch.leftList = true;
@@ -189,6 +195,9 @@ TEST(ScriptSnippetsEffect, AnUnknownKindAndSkipModeShowTheSceneWithoutATransitio
     PlayUpdate(c.update, c.skip, [](CGameApp& app, const UpdateWatch& w) {
       EXPECT_FALSE(w.leftList);
       EXPECT_EQ(Game(app).GetLastTransition(), nullptr);
+      // Step 2: the frame ends at the Update and the script goes on in the next one.
+      ASSERT_NE(w.textA, 0);
+      EXPECT_EQ(w.textAB, w.textA + 1);
     });
   }
 }
