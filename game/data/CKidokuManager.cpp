@@ -76,7 +76,14 @@ int CKidokuManager::IsScriptFile(const char* name) {
 }
 
 int CKidokuManager::IsMessageWait(const char* segment) {
-  return (EqualsNoCase(segment, "<KW>") || StartsNoCase(segment, "<TW")) ? 1 : 0;
+  if (!segment) return 0;
+  if (EqualsNoCase(segment, "<KW>")) return 1;
+  // The timed wait is the TW command itself: a tag whose name only begins with those letters
+  // ("<TWINKLE>") is no command, the runner never stops at it, and counting it would move
+  // every later message of the script one place on.
+  if (!StartsNoCase(segment, "<TW")) return 0;
+  const char after = segment[3];
+  return (after == '>' || after == ' ' || after == '\t' || after == '\r') ? 1 : 0;
 }
 
 int CKidokuManager::IsChoiceOption(const char* segment) { return StartsNoCase(segment, "<SltAdd") ? 1 : 0; }
@@ -90,12 +97,13 @@ void CKidokuManager::CountSegments(CScriptParser& parser, const char* text, int 
   while (text && position < size) {
     position = parser.GetText(text, size, position, segment, sizeof(segment), 0);
     bool stop = offset != -1 && position >= offset;
-    // A message is counted also when its tag reaches the offset, an option only before it.
-    if (IsMessageWait(segment)) ++messageCount;
+    // A wait is counted when its tag ends at or before the offset: the runner has passed it
+    // there, and its own pass counts it the same way. An option counts only before it.
+    if (IsMessageWait(segment) && (offset == -1 || position <= offset)) ++messageCount;
     if (stop) break;
     if (IsChoiceOption(segment)) ++choiceCount;
   }
-  if (messages) *messages = (offset == -1) ? messageCount : messageCount - 1;
+  if (messages) *messages = messageCount;
   if (choices) *choices = choiceCount;
 }
 

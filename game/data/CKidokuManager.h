@@ -59,8 +59,9 @@ class CKidokuManager {
   int SetPosition(const char* name, int offset);
   // Only the message index, from the offset; the file and the choice index stay.
   void SetMessagePos(const char* name, int offset);
-  // With offset -1 the script's message count; else the number of the message whose tag
-  // reaches the offset (one less than the tags before an offset inside text): may be -1.
+  // With offset -1 the script's message count; else the number of message waits whose tags
+  // end at or before the offset: the number of the next message the runner reaches from there,
+  // as its own pass through the waits counts it.
   int CountMessageTags(const char* name, int offset);
   // The options before the offset (all with -1).
   int CountChoices(const char* name, int offset);

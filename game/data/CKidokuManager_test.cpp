@@ -21,7 +21,7 @@ using Bytes = std::vector<uint8_t>;
 std::string Sj(const char* text) { return text; }
 
 const std::string kScriptA =
-    "Hello.<KW><WinClear>\r\n<SltAdd 1,yes><SltAdd 2,no><SltRun>\r\n[after]\r\nMore.<kw>\r\n<TWait 30>\r\n";
+    "Hello.<KW><WinClear>\r\n<SltAdd 1,yes><SltAdd 2,no><SltRun>\r\n[after]\r\nMore.<kw>\r\n<TW 30>\r\n";
 const std::string kJump = "<KW>\r\n[lbl]\r\ntext<KW>\r\n<KW>\r\n";
 
 GameArchiveFixture::Members Scripts() {
@@ -124,7 +124,8 @@ TEST(CKidokuManagerNames, ScriptFilesMessageWaitsAndOptions) {
       {"main.txt", 1, 0, 0},  {"MAIN.TXT", 1, 0, 0},  {"ver.txt", 0, 0, 0},      {"Ver.Txt", 0, 0, 0},
       {"a.txt.bak", 0, 0, 0}, {"txt", 0, 0, 0},       {"ver.txt.txt", 1, 0, 0},  {"<KW>", 0, 1, 0},
       {"<kw>", 0, 1, 0},      {"<Kw>", 0, 1, 0},      {"<KW >", 0, 0, 0},        {"<KWX>", 0, 0, 0},
-      {"<TW 30>", 0, 1, 0},   {"<tw>", 0, 1, 0},      {"<TWait>", 0, 1, 0},      {"<T W>", 0, 0, 0},
+      {"<TW 30>", 0, 1, 0},   {"<tw>", 0, 1, 0},      {"<TWait>", 0, 0, 0},      {"<T W>", 0, 0, 0},
+      {"<TWINKLE>", 0, 0, 0}, {"<TW\t5>", 0, 1, 0},   {"<TW", 0, 0, 0},          {"<tW 0>", 0, 1, 0},
       {"KW", 0, 0, 0},        {"", 0, 0, 0},          {"<SltAdd 1,a>", 0, 0, 1}, {"<sltadd>", 0, 0, 1},
       {"<SltAd>", 0, 0, 0},   {"<SltRun>", 0, 0, 0},
   };
@@ -169,23 +170,27 @@ TEST_F(KidokuTest, OffsetsGiveTheMessageAndOptionNumbers) {
   // Just past an option's tag: the option's own number.
   EXPECT_EQ(m_kidoku.CountChoices("a.txt", firstOption + 14), 0);
   EXPECT_EQ(m_kidoku.CountChoices("a.txt", secondOption + 13), 1);
-  // Just past a message tag: the message's own number.
-  EXPECT_EQ(m_kidoku.CountMessageTags("a.txt", firstWait + 4), 0);
-  EXPECT_EQ(m_kidoku.CountMessageTags("a.txt", lowerWait + 4), 1);
-  // Text first: -1, raised to 0 by SetPosition.
-  EXPECT_EQ(m_kidoku.CountMessageTags("a.txt", 0), -1);
+  // Just past a message tag: that message has been passed, the next one is the one after it,
+  // as the runner's own NextMessage at the wait has it.
+  EXPECT_EQ(m_kidoku.CountMessageTags("a.txt", firstWait + 4), 1);
+  EXPECT_EQ(m_kidoku.CountMessageTags("a.txt", lowerWait + 4), 2);
+  // On the tag itself or inside it: not passed yet.
+  EXPECT_EQ(m_kidoku.CountMessageTags("a.txt", firstWait), 0);
+  EXPECT_EQ(m_kidoku.CountMessageTags("a.txt", firstWait + 2), 0);
+  // Text first: message 0.
+  EXPECT_EQ(m_kidoku.CountMessageTags("a.txt", 0), 0);
   ASSERT_EQ(m_kidoku.SetPosition("a.txt", 0), 1);
   EXPECT_EQ(m_kidoku.GetCurrentMessage(), 0);
   EXPECT_EQ(m_kidoku.GetCurrentChoice(), 0);
   ASSERT_EQ(m_kidoku.SetPosition("a.txt", secondOption + 13), 1);
-  EXPECT_EQ(m_kidoku.GetCurrentMessage(), 0);
+  EXPECT_EQ(m_kidoku.GetCurrentMessage(), 1);
   EXPECT_EQ(m_kidoku.GetCurrentChoice(), 1);
   m_kidoku.SetMessagePos("a.txt", lowerWait + 4);
-  EXPECT_EQ(m_kidoku.GetCurrentMessage(), 1);
+  EXPECT_EQ(m_kidoku.GetCurrentMessage(), 2);
   EXPECT_EQ(m_kidoku.GetCurrentChoice(), 1);
 }
 
-TEST(CKidokuManagerJump, AJumpToALabelAfterAWaitGivesTheFirstMessage) {
+TEST(CKidokuManagerJump, AJumpToALabelAfterAWaitGivesTheMessageAfterIt) {
   std::optional<platform::test::Session> testMode(std::in_place);
   {
     ScriptArchiveApp app({{"p.txt", GameArchiveFixture::ToBytes(kJump)}, {"q.txt", GameArchiveFixture::ToBytes(kJump)}});
@@ -195,15 +200,15 @@ TEST(CKidokuManagerJump, AJumpToALabelAfterAWaitGivesTheFirstMessage) {
     const int label = static_cast<int>(kJump.find("[lbl]") + 5);
     const int end = static_cast<int>(kJump.size());
     ASSERT_EQ(kidoku.SetPosition("p.txt", label), 1);
-    EXPECT_EQ(kidoku.GetCurrentMessage(), 0);
+    EXPECT_EQ(kidoku.GetCurrentMessage(), 1);
     ASSERT_EQ(kidoku.SetPosition("p.txt", end), 1);
-    EXPECT_EQ(kidoku.GetCurrentMessage(), 2);
+    EXPECT_EQ(kidoku.GetCurrentMessage(), 3);
 
     // The text walked last is kept: with the archive gone, a jump within it still counts,
     // while another script can no longer be read.
     std::filesystem::remove(app.Folder().HostPath("msg.arc"));
     ASSERT_EQ(kidoku.SetPosition("P.TXT", end), 1);
-    EXPECT_EQ(kidoku.GetCurrentMessage(), 2);
+    EXPECT_EQ(kidoku.GetCurrentMessage(), 3);
     ASSERT_EQ(kidoku.SetPosition("q.txt", end), 1);
     EXPECT_EQ(kidoku.GetCurrentMessage(), 0);
   }
