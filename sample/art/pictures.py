@@ -416,3 +416,8 @@ RECIPES += backlog.RECIPES
 from . import objects  # noqa: E402  (kept in a block of its own at the end)
 
 RECIPES += objects.RECIPES
+
+# ---- The configuration screen: its background and its parts picture (config.py) ----
+from . import config  # noqa: E402  (kept in a block of its own at the end)
+
+RECIPES += config.RECIPES
