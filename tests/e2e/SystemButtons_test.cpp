@@ -16,6 +16,7 @@
 #include "game/ui/CPanicManager.h"
 #include "game/ui/CRightClickMenu.h"
 #include "game/ui/CSystemButtonManager.h"
+#include "screens/config/CConfig.h"
 #include "screens/yesno/CYesNoManager.h"
 
 namespace {
@@ -387,6 +388,24 @@ TEST_F(SystemButtonsTest, TheRightClickMenusButtons) {
           EXPECT_EQ(Count(seen, a.request), 1) << a.entry;
           EXPECT_EQ(Count(seen, OkSound()), 1) << a.entry;
           EXPECT_EQ(app.GetRightClickMenu().IsOpen(), 1) << a.entry;
+          seen.clear();
+        });
+    if (a.entry != CRightClickMenu::kConfig) continue;
+    // The configuration screen is open over the game; its leaving message (given to the
+    // screen alone: the program's cancel command would reach the menu too) closes it, and after
+    // its fade the game runs again under the menu.
+    steps
+        .Do(
+            [](CGameApp& app) {
+              EXPECT_EQ(app.GetConfig().IsOpen(), 1);
+              EXPECT_EQ(app.GetTaskList().Contains(&app.GetGameMain()), 0);
+              EXPECT_EQ(app.GetConfig().WndProc(nullptr, WM_RBUTTONUP, 0, 0), 1);
+            },
+            45)
+        .Do([&](CGameApp& app) {
+          EXPECT_EQ(app.GetConfig().IsOpen(), 0);
+          EXPECT_EQ(app.GetTaskList().Contains(&app.GetGameMain()), 1);
+          take(app);
           seen.clear();
         });
   }
