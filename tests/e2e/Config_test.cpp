@@ -17,6 +17,7 @@
 #include "game/main/CGameMain.h"
 #include "platform/mm/Time.h"
 #include "screens/config/CConfig.h"
+#include "screens/frame/LayoutRow.h"
 #include "screens/title/CTitle.h"
 #include "screens/yesno/CYesNoManager.h"
 
@@ -491,6 +492,54 @@ TEST_F(ConfigTest, TheTitleRowReturnsToTheTitleOnYesWithoutResumingTheGame) {
     // Nothing resumed the game later either.
     EXPECT_EQ(app.GetTaskList().Contains(&app.GetGameMain()), 0);
   });
+  GameRun run(steps.Handler());
+  ASSERT_EQ(run.Run(), 1);
+  EXPECT_FALSE(run.HitLimit());
+}
+
+// Every option row stores its value and every toggle flips its setting, each click applied to
+// the game's settings at once; the rows are clicked where the screen's own table puts them.
+TEST_F(ConfigTest, EachOptionRowStoresItsValueAndEachToggleFlips) {
+  if (!UseSampleGame()) GTEST_SKIP() << "the sample data is not built";
+  struct RowCase {
+    int row, setting, value;  // value -1: the setting flips
+  };
+  const RowCase cases[] = {
+      {9, 6, 1},   {8, 6, 0},   {11, 7, 1},  {10, 7, 0},  {15, 22, 1}, {14, 22, 0}, {17, 81, 0},
+      {16, 81, 1}, {18, 2, 1},  {19, 2, 0},  {27, 37, 0}, {26, 37, 1}, {20, 82, -1}, {21, 83, -1},
+      {22, 84, -1}, {23, 85, -1}, {24, 86, -1}, {25, 87, -1}, {28, 38, -1}, {29, 39, -1}, {30, 40, -1},
+      {31, 41, -1}, {32, 63, -1}, {20, 82, -1}, {28, 38, -1},
+  };
+  CConfig* config = nullptr;
+  int before = 0;
+  Sequence steps;
+  OpenOverGame(steps);
+  steps.Do([&](CGameApp& app) { config = &app.GetConfig(); }, 0);
+  for (const RowCase& c : cases) {
+    steps.Do(
+        [&, c](CGameApp& app) {
+          before = app.GetGameMain().GetSetting(c.setting);
+          const LayoutRow& r = config->GetRow(c.row);
+          platform::test::MouseMove(r.X() + r.W() / 2, r.Y() + r.H() / 2);
+        },
+        2);
+    steps.Do(
+        [&, c](CGameApp&) {
+          const LayoutRow& r = config->GetRow(c.row);
+          EXPECT_EQ(config->GetHovered(), c.row);
+          Click(r.X() + r.W() / 2, r.Y() + r.H() / 2);
+        },
+        3);
+    steps.Do(
+        [&, c](CGameApp& app) {
+          const int now = app.GetGameMain().GetSetting(c.setting);
+          const int expected = c.value >= 0 ? c.value : (before == 1 ? 0 : 1);
+          EXPECT_EQ(now, expected) << "row " << c.row;
+          EXPECT_EQ(config->GetWork(c.setting), expected) << "row " << c.row;
+        },
+        0);
+  }
+  steps.Do([&](CGameApp&) { config->Terminate(); });
   GameRun run(steps.Handler());
   ASSERT_EQ(run.Run(), 1);
   EXPECT_FALSE(run.HitLimit());
