@@ -545,6 +545,75 @@ TEST_F(ConfigTest, EachOptionRowStoresItsValueAndEachToggleFlips) {
   EXPECT_FALSE(run.HitLimit());
 }
 
+// The defaults row asks first: a no keeps the settings, a yes puts the reset's defaults into
+// the game's settings at once (they turn the cursor option on, unlike a first start). The key
+// list row asks for the key-list picture.
+TEST_F(ConfigTest, TheDefaultsRowResetsOnlyOnYesAndTheKeyListRowShowsThePicture) {
+  if (!UseSampleGame()) GTEST_SKIP() << "the sample data is not built";
+  CConfig* config = nullptr;
+  Sequence steps;
+  auto clickRow = [&](int row) {
+    const LayoutRow& r = config->GetRow(row);
+    platform::test::MouseMove(r.X() + r.W() / 2, r.Y() + r.H() / 2);
+  };
+  OpenOverGame(steps);
+  steps.Do([&](CGameApp& app) { config = &app.GetConfig(); }, 0);
+  steps.Do([&](CGameApp&) { Drag(200, 345, 168 + 45, 345); }, 8);  // text speed 2
+  steps.Do([&](CGameApp&) { Drag(300, 395, 20, 395); }, 8);        // opacity 0
+  steps.Do([&](CGameApp& app) {
+    CGameMain& game = app.GetGameMain();
+    ASSERT_EQ(game.GetSetting(CGameMain::kSettingTextSpeed), 2);
+    ASSERT_EQ(game.GetSetting(CGameMain::kSettingWindowOpacity), 0);
+    game.SetSetting(CGameMain::kSettingCursorToChoice, 0);
+    config->SetWork(CGameMain::kSettingCursorToChoice, 0);
+    clickRow(2);
+  }, 3);
+  steps.Do([&](CGameApp&) {
+    const LayoutRow& r = config->GetRow(2);
+    Click(r.X() + r.W() / 2, r.Y() + r.H() / 2);
+  }, 15);
+  steps.Do([&](CGameApp& app) {
+    EXPECT_EQ(app.GetYesNo().IsOpen(), 1);
+    EXPECT_EQ(app.GetYesNo().GetType(), CYesNoManager::kQuestionResetConfig);
+    Press(VK_ESCAPE);
+  }, 20);
+  steps.Do([&](CGameApp& app) {
+    CGameMain& game = app.GetGameMain();
+    EXPECT_EQ(app.GetYesNo().IsOpen(), 0);
+    EXPECT_EQ(game.GetSetting(CGameMain::kSettingTextSpeed), 2);
+    EXPECT_EQ(game.GetSetting(CGameMain::kSettingWindowOpacity), 0);
+    clickRow(2);
+  }, 3);
+  steps.Do([&](CGameApp&) {
+    const LayoutRow& r = config->GetRow(2);
+    Click(r.X() + r.W() / 2, r.Y() + r.H() / 2);
+  }, 15);
+  steps.Do([&](CGameApp&) { platform::test::MouseMove(400, 326); }, 3);  // the yes button
+  steps.Do([&](CGameApp&) { Click(400, 326); }, 20);
+  steps.Do([&](CGameApp& app) {
+    CGameMain& game = app.GetGameMain();
+    EXPECT_EQ(app.GetYesNo().IsOpen(), 0);
+    EXPECT_EQ(game.GetSetting(CGameMain::kSettingTextSpeed), 8);
+    EXPECT_EQ(game.GetSetting(CGameMain::kSettingWindowOpacity), 76);
+    EXPECT_EQ(game.GetSetting(CGameMain::kSettingCursorToChoice), 1);
+    EXPECT_EQ(game.GetFaceName(), Sj(u8"ＭＳ ゴシック"_sj));
+    EXPECT_EQ(config->GetKnobDrawnX(3), CConfig::KnobX(3, 76));
+    clickRow(1);
+  }, 3);
+  steps.Do([&](CGameApp&) {
+    const LayoutRow& r = config->GetRow(1);
+    Click(r.X() + r.W() / 2, r.Y() + r.H() / 2);
+  }, 15);
+  steps.Do([&](CGameApp& app) {
+    EXPECT_EQ(app.GetYesNo().IsOpen(), 1);
+    EXPECT_EQ(app.GetYesNo().GetType(), CYesNoManager::kQuestionKeyList);
+    config->Terminate();
+  });
+  GameRun run(steps.Handler());
+  ASSERT_EQ(run.Run(), 1);
+  EXPECT_FALSE(run.HitLimit());
+}
+
 TEST_F(ConfigTest, ValuesOutOfTheirRangesAreHeldToThemWhenStored) {
   if (!UseSampleGame()) GTEST_SKIP() << "the sample data is not built";
   CConfig* config = nullptr;
