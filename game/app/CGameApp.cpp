@@ -39,6 +39,7 @@
 #include "scene/movie/CMovieHost.h"
 #include "scene/text/CTextRenderer.h"
 #include "screens/backlog/CHistory.h"
+#include "screens/config/CConfig.h"
 #include "screens/title/CTitle.h"
 #include "screens/yesno/CYesNoManager.h"
 
@@ -105,6 +106,7 @@ CGameApp::CGameApp() {
   m_gameMain = std::make_unique<CGameMain>();
   m_title = std::make_unique<CTitle>();
   m_history = std::make_unique<CHistory>();
+  m_config = std::make_unique<CConfig>();
   m_eventCgList = std::make_unique<CEventCgList>();
   m_imageAliases = std::make_unique<CImageAliasList>();
   for (auto& surface : m_workSurfaces) surface = std::make_unique<CDirectDrawSurface>();
@@ -144,8 +146,10 @@ CGameApp::~CGameApp() {
   m_viewerNumList.reset();
   m_viewerSurf.reset();
   m_viewerSound.reset();
-  // The backlog screen reads the game's ring: it goes first.
+  // The backlog screen reads the game's ring and the configuration writes the game's
+  // settings: they go first.
   m_history.reset();
+  m_config.reset();
   m_gameMain.reset();
   // The game borrowed the movie task: it goes after the game.
   m_movie.reset();

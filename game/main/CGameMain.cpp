@@ -12,6 +12,7 @@
 #include "scene/movie/CMovieDxShow.h"
 #include "platform/base/Cp932.h"
 #include "platform/mm/Time.h"
+#include "screens/config/CConfig.h"
 #include "screens/yesno/CYesNoManager.h"
 #include "screens/title/CTitle.h"
 
@@ -278,7 +279,19 @@ int CGameMain::OpenFlow() { return IsScreenBlockedByMovie() ? 0 : Request("OpenF
 int CGameMain::OpenSaveMenu() { return IsScreenBlockedByMovie() ? 0 : Request("OpenSaveMenu"); }
 int CGameMain::OpenLoadMenu() { return IsScreenBlockedByMovie() ? 0 : Request("OpenLoadMenu"); }
 int CGameMain::RequestQuickSave() { return Request("RequestQuickSave"); }
-int CGameMain::OpenConfig() { return IsScreenBlockedByMovie() ? 0 : Request("OpenConfig"); }
+int CGameMain::OpenConfig() {
+  if (IsScreenBlockedByMovie()) return 0;
+  Request("OpenConfig");
+  // A movie-gallery replay has no settings of its own to change: it goes back instead.
+  if (m_gameMode == kModeMovieExtras) {
+    RequestTitleReturn();
+    return 0;
+  }
+  CGameApp* app = GetGameApp();
+  if (!app || !IsListed()) return 0;
+  if (app->GetConfig().Start<&CGameMain::OnResume>(this)) End();
+  return 1;
+}
 int CGameMain::OpenRightClickMenu() {
   Request("OpenRightClickMenu");
   if (m_gameMode != kModeNormal || IsScreenBlockedByMovie()) return 0;

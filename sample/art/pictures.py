@@ -435,3 +435,8 @@ def key_picture(_):
 
 
 RECIPES += [(KEY_ARCHIVE, KEY_NAME, key_picture)]
+
+# ---- The configuration screen: its background and its parts picture (config.py) ----
+from . import config  # noqa: E402  (kept in a block of its own at the end)
+
+RECIPES += config.RECIPES

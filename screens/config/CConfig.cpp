@@ -214,7 +214,10 @@ void CConfig::Begin() {
   m_defaults = Defaults();
   m_selected = 0;
   ReadLayoutRows(kRowTable, m_rows, kRowCount);
+  // The surface comes with its alpha plane: the letters are blended in by their coverage.
   m_preview.Create(kPreviewWidth, kPreviewHeight, DDSCAPS_SYSTEMMEMORY);
+  if (!m_previewFont.Create()) m_previewFont.Release();
+  m_previewLayout.SetRenderers(&app->GetTextRenderer(), m_previewFont.IsCreated() ? &m_previewFont : nullptr);
   DrawPreviewText();
 }
 
@@ -222,7 +225,8 @@ void CConfig::ReleaseSurfaces() {
   m_background.Release();
   m_parts.Release();
   m_preview.Release();
-  m_under.Release();
+  m_previewLayout.SetRenderers(nullptr, nullptr);
+  m_previewFont.Release();
 }
 
 void CConfig::Apply() {
@@ -247,10 +251,23 @@ void CConfig::Apply() {
   DrawPreviewText();
 }
 
+const char* CConfig::PreviewText() {
+  static const char* const text = u8"コルビンウィック"_sj;
+  return text;
+}
+
 void CConfig::DrawPreviewText() {
-  // The preview's glyphs wait for the edged text drawing of the message layout; until then
-  // the cells stay clear and only the timing of the reveal shows.
-  if (m_preview.GetWidth() > 0) m_preview.FillRectAlpha(0, 0, kPreviewWidth, kPreviewHeight, 0, 0, 0, 0);
+  if (m_preview.GetWidth() <= 0) return;
+  m_previewLayout.ClearSurface(&m_preview);
+  m_previewLayout.SetFontName(m_work.face);
+  const char* text = PreviewText();
+  const size_t length = std::strlen(text);
+  // One character to a cell; each glyph's edge reaches a little into the next cell, which the
+  // next glyph then covers.
+  for (int i = 0; i < kPreviewCharacters && static_cast<size_t>(2 * i + 1) < length; ++i) {
+    const char character[3] = {text[2 * i], text[2 * i + 1], 0};
+    m_previewLayout.DrawEdgedText(&m_preview, character, kPreviewCell * i, 0, kPreviewCell, 0, 0, 0);
+  }
 }
 
 void CConfig::Close() {
@@ -275,6 +292,8 @@ void CConfig::OnUpdate() {
     m_pendingTitle = 0;
     if (yesNo.GetAnswer() == CYesNoManager::kAnswerYes) {
       game->ReturnToTitle();
+      // The title is back at its menu: the screen goes without resuming anyone.
+      if (IsOpen()) Terminate();
       return;
     }
   }
@@ -296,10 +315,9 @@ void CConfig::OnDraw() {
   CDirectDrawSurface* back = app->GetDraw().GetBackBuffer();
   switch (m_frame.GetState()) {
     case kStateFirst:
-      if (back && back->GetWidth() > 0 && m_under.Create(back->GetWidth(), back->GetHeight(), DDSCAPS_SYSTEMMEMORY) == 0) {
-        m_under.BitBlt(0, 0, back->GetWidth(), back->GetHeight(), back, 0, 0, 0);
-      }
       m_frame.FadeIn<&CConfig::Resume>(this, [this](CDirectDrawSurface* target) { Paint(target); });
+      // Over the title there is no message display to stop.
+      if (IsOverGame()) game->SuspendMessageDisplay(1);
       m_frame.SetState(kStateRunning);
       break;
     case kStateRunning:
@@ -307,13 +325,8 @@ void CConfig::OnDraw() {
       break;
     case kStateLeaving:
       if (IsOverGame()) {
-        // The game's own drawing is not built yet: what it showed when the screen opened
-        // stands for it.
-        m_frame.FadeOut<&CConfig::Resume>(this, [this](CDirectDrawSurface* target) {
-          if (m_under.GetWidth() > 0) {
-            target->BitBlt(0, 0, m_under.GetWidth(), m_under.GetHeight(), &m_under, 0, 0, 0);
-          }
-        });
+        m_frame.FadeOut<&CConfig::Resume>(this,
+                                          [game](CDirectDrawSurface* target) { game->DrawGameScreen(target, 1, 1); });
       }
       m_frame.SetState(kStateFinal);
       break;

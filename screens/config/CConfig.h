@@ -7,6 +7,8 @@
 
 #include "framework/image/CDirectDrawSurface.h"
 #include "framework/task/CGameTask.h"
+#include "scene/message/CMessageLayout.h"
+#include "scene/text/CFontDIB.h"
 #include "screens/frame/CScreenFrame.h"
 #include "screens/frame/CScreenHover.h"
 #include "screens/frame/LayoutRow.h"
@@ -55,19 +57,12 @@ class CConfig : public CGameTask {
   CConfig();
   ~CConfig() override;
 
-  // 0 when already open; else opens over `owner` (resumed through its member Completion when
-  // the screen closes) and answers 1.
+  // 0 when already open; else opens over `owner` (the game or the title), which is resumed
+  // through its member Completion when the screen closes, and answers 1. The owner leaves the
+  // task list itself.
   template <auto Completion>
   int Start(CGameTask* owner) {
     if (!m_frame.Start<Completion>(this, owner, kPriority)) return 0;
-    Begin();
-    return 1;
-  }
-  // Opens over an owner that stays listed while the screen is open and so needs no completion
-  // (the game stand-in, the title stand-in): 0 when already open, else 1.
-  int OpenOver(CGameTask* owner) {
-    if (!m_frame.StartWithoutOwner(this, kPriority)) return 0;
-    SetParent(owner);
     Begin();
     return 1;
   }
@@ -92,6 +87,8 @@ class CConfig : public CGameTask {
   static Settings Defaults();
   // The working copy's slot of a settings int, or -1.
   static int WorkSlot(int setting);
+  // The preview's word: eight two-byte characters.
+  static const char* PreviewText();
   // Frames between two preview characters at a text speed below 10, and how long the full
   // preview stays at an auto speed.
   static int PreviewStep(int speed) { return speed >= 9 ? 1 : 9 - speed; }
@@ -134,8 +131,10 @@ class CConfig : public CGameTask {
   CDirectDrawSurface m_background;
   CDirectDrawSurface m_parts;
   CDirectDrawSurface m_preview;
-  // What was shown under the screen when it opened: the picture it fades back to.
-  CDirectDrawSurface m_under;
+  // The preview's letters are drawn by a layout and an edged renderer of the screen's own, so
+  // that the game's message face is not touched and the preview shows over the title too.
+  CMessageLayout m_previewLayout;
+  CFontDIB m_previewFont;
   Settings m_work;
   Settings m_defaults;
   int m_previewCount = 0;

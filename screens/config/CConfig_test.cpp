@@ -27,13 +27,30 @@ TEST(CConfigSliders, TheValueFollowsTheKnobOffsetHeldToTheSlider) {
 }
 
 TEST(CConfigSliders, KnobsStandByTheirValues) {
-  EXPECT_EQ(CConfig::KnobX(1, 4), 168 + 84);
-  EXPECT_EQ(CConfig::KnobX(1, 10), 378);
-  EXPECT_EQ(CConfig::KnobX(3, 255), 378);
-  EXPECT_EQ(CConfig::KnobX(3, 128), 168 + 104);  // 128 x 0.8197 truncated
-  EXPECT_EQ(CConfig::KnobX(3, 0), 168);
-  EXPECT_EQ(CConfig::KnobX(5, 5), 547 + 90);
-  EXPECT_EQ(CConfig::KnobX(8, 10), 727);
+  const SliderCase cases[] = {
+      {1, 168 + 84, 4},  {1, 378, 10},      {2, 168, 0},       {2, 168 + 168, 8}, {3, 378, 255},
+      {3, 168 + 104, 128},  // 128 x 0.8197 truncated
+      {3, 168, 0},       {3, 168 + 208, 254}, {4, 547 + 18, 1}, {5, 547 + 90, 5},  {6, 727, 10},
+      {7, 547 + 162, 9}, {8, 727, 10},       {8, 547, 0},       {0, 0, 5},         {9, 0, 5},
+  };
+  for (const SliderCase& c : cases) {
+    EXPECT_EQ(CConfig::KnobX(c.slider, c.value), c.mouseX) << c.slider << " at " << c.value;
+  }
+  // A knob dropped where a value's knob stands gives that value back.
+  for (int slider = 1; slider <= CConfig::kSliderCount; ++slider) {
+    const int top = slider == 3 ? 255 : 10;
+    for (int value = 0; value <= top; ++value) {
+      if (slider == 3 && value % 17 != 0 && value != 254) continue;
+      const int back = CConfig::SliderValue(slider, CConfig::KnobX(slider, value));
+      if (slider == 3) {
+        // Both factors truncate: the value comes back at most two below.
+        EXPECT_GE(back, value - 2) << value;
+        EXPECT_LE(back, value) << value;
+      } else {
+        EXPECT_EQ(back, value) << slider << " at " << value;
+      }
+    }
+  }
 }
 
 TEST(CConfigSliders, HitsOnlyInsideTheirRectangles) {

@@ -9,6 +9,7 @@
 #include "platform/base/Cp932.h"
 #include "platform/base/Crt.h"
 #include "platform/window/Window.h"
+#include "screens/config/CConfig.h"
 #include "screens/frame/LayoutRows.h"
 #include "screens/yesno/CYesNoManager.h"
 
@@ -297,6 +298,13 @@ void CTitle::DoMenuAction(int item) {
       m_selection = 0;
       LoadBackground();
       LoadMenuPictures();
+      break;
+    case kItemConfig:
+      // The screen lists the title again through the completion, at the reopening state,
+      // which fades the menu back in.
+      if (m_menuKind != kTitleMenu || !app->GetConfig().Start<&CTitle::OnTransitionEnd>(this)) break;
+      End();
+      m_state = kStateReopen;
       break;
     case kItemQuit:
       if (m_menuKind == kTitleMenu) app->SetQuitRequest(1);

@@ -16,6 +16,7 @@
 #include "game/ui/CPanicManager.h"
 #include "game/ui/CRightClickMenu.h"
 #include "game/ui/CSystemButtonManager.h"
+#include "screens/config/CConfig.h"
 #include "screens/yesno/CYesNoManager.h"
 
 namespace {
@@ -396,6 +397,24 @@ TEST_F(SystemButtonsTest, TheRightClickMenusButtons) {
             EXPECT_EQ(app.GetYesNo().GetType(), 2);
             app.GetYesNo().Close();
           }
+          seen.clear();
+        });
+    if (a.entry != CRightClickMenu::kConfig) continue;
+    // The configuration screen is open over the game; its leaving message (given to the
+    // screen alone: the program's cancel command would reach the menu too) closes it, and after
+    // its fade the game runs again under the menu.
+    steps
+        .Do(
+            [](CGameApp& app) {
+              EXPECT_EQ(app.GetConfig().IsOpen(), 1);
+              EXPECT_EQ(app.GetTaskList().Contains(&app.GetGameMain()), 0);
+              EXPECT_EQ(app.GetConfig().WndProc(nullptr, WM_RBUTTONUP, 0, 0), 1);
+            },
+            45)
+        .Do([&](CGameApp& app) {
+          EXPECT_EQ(app.GetConfig().IsOpen(), 0);
+          EXPECT_EQ(app.GetTaskList().Contains(&app.GetGameMain()), 1);
+          take(app);
           seen.clear();
         });
   }
