@@ -416,3 +416,8 @@ RECIPES += backlog.RECIPES
 from . import objects  # noqa: E402  (kept in a block of its own at the end)
 
 RECIPES += objects.RECIPES
+
+# ---- The save/load screen: a background for each mode and the parts picture (saveload.py) ----
+from . import saveload  # noqa: E402  (kept in a block of its own at the end)
+
+RECIPES += saveload.RECIPES
