@@ -39,6 +39,7 @@
 #include "scene/movie/CMovieHost.h"
 #include "scene/text/CTextRenderer.h"
 #include "screens/backlog/CHistory.h"
+#include "screens/saveload/CSaveLoad.h"
 #include "screens/title/CTitle.h"
 #include "screens/yesno/CYesNoManager.h"
 
@@ -95,6 +96,7 @@ CGameApp::CGameApp() {
   m_gameMain = std::make_unique<CGameMain>();
   m_title = std::make_unique<CTitle>();
   m_history = std::make_unique<CHistory>();
+  m_saveLoad = std::make_unique<CSaveLoad>();
   m_eventCgList = std::make_unique<CEventCgList>();
   m_imageAliases = std::make_unique<CImageAliasList>();
   for (auto& surface : m_workSurfaces) surface = std::make_unique<CDirectDrawSurface>();
@@ -136,6 +138,8 @@ CGameApp::~CGameApp() {
   m_viewerSound.reset();
   // The backlog screen reads the game's ring: it goes first.
   m_history.reset();
+  // The save/load screen draws through the game: it goes before it too.
+  m_saveLoad.reset();
   m_gameMain.reset();
   // The game borrowed the movie task: it goes after the game.
   m_movie.reset();

@@ -32,6 +32,7 @@ class CDirectDrawSurface;
 class CEventCgList;
 class CGameMain;
 class CHistory;
+class CSaveLoad;
 class CImageAliasList;
 class CInitSetting;
 class CKeyConfig;
@@ -237,6 +238,7 @@ class CGameApp : public CQBLApp {
   CGameMain& GetGameMain() { return *m_gameMain; }
   CTitle& GetTitle() { return *m_title; }
   CHistory& GetHistory() { return *m_history; }
+  CSaveLoad& GetSaveLoad() { return *m_saveLoad; }
   CEventCgList& GetEventCgList() { return *m_eventCgList; }
   CImageAliasList& GetImageAliasList() { return *m_imageAliases; }
   CDirectDrawSurface* GetWorkSurface(int n);
@@ -401,6 +403,7 @@ class CGameApp : public CQBLApp {
   std::unique_ptr<CGameMain> m_gameMain;
   std::unique_ptr<CTitle> m_title;
   std::unique_ptr<CHistory> m_history;
+  std::unique_ptr<CSaveLoad> m_saveLoad;
   std::unique_ptr<CEventCgList> m_eventCgList;
   std::unique_ptr<CImageAliasList> m_imageAliases;
   CArchiveFile m_mainArchives[kMainArchiveCount];

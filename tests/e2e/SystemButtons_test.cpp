@@ -113,6 +113,7 @@ TEST_F(SystemButtonsTest, APressAndAReleaseOnTheSameButtonGiveItsCommandOnce) {
   auto take = [&](CGameApp& app) {
     auto r = app.GetGameMain().TakeRequests();
     seen.insert(seen.end(), r.begin(), r.end());
+    PutSaveScreenAway(app);
   };
   steps.Do([](CGameApp& app) { StartGame(app); })
       .Do([](CGameApp&) { Move(Centre(3)); }, 3)
@@ -305,6 +306,7 @@ TEST_F(SystemButtonsTest, TheHoverSoundPlaysOncePerChangeOfButton) {
   auto take = [&](CGameApp& app) {
     auto r = app.GetGameMain().TakeRequests();
     seen.insert(seen.end(), r.begin(), r.end());
+    PutSaveScreenAway(app);
   };
   struct Expect {
     Spot at;
@@ -339,6 +341,7 @@ TEST_F(SystemButtonsTest, TheRightClickMenusButtons) {
   auto take = [&](CGameApp& app) {
     auto r = app.GetGameMain().TakeRequests();
     seen.insert(seen.end(), r.begin(), r.end());
+    PutSaveScreenAway(app);
   };
   steps
       .Do(
