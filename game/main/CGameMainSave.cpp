@@ -511,6 +511,8 @@ void CGameMain::ApplySaveContents(const save_file::SaveFileContents& in) {
   ApplySoundVolumes();
 
   GetWeatherRecord() = in.weather;
+  // The saved weather falls over the whole screen at once, as it did when the game was saved.
+  RestartWeather(1);
 
   if (app) {
     // The globals stay as they are in memory; a local the file does not know keeps its value.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/task/CTaskList.h"
 #include "game/data/CVariableManager.h"
 #include "game/main/CGameMain.h"
 #include "game/save/LittleEndian.h"
@@ -329,6 +330,24 @@ TEST_F(SaveTest, QuestionsAnsweredYesSaveAndLoadInTheNextUpdate) {
   Main().OnUpdate();
   EXPECT_EQ(Main().IsQuickLoadPending(), 0);
   EXPECT_EQ(Variables().GetNumber("a"), 7);
+}
+
+TEST_F(SaveTest, TheSavedWeatherRunsAgainAfterALoadAndWeatherNotSavedStops) {
+  BuildScene();
+  CTaskList& tasks = m_scene->App().GetTaskList();
+  Main().GetWeatherRecord().rain.on = 1;
+  Main().GetWeatherRecord().snow.on = 0;
+  ASSERT_EQ(Main().Save("rain.sav"), 1);
+  Main().GetWeatherRecord().rain.on = 0;
+  Main().GetWeatherRecord().snow.on = 1;
+  Main().RestartWeather(0);
+  ASSERT_TRUE(tasks.Contains(&Main().GetSnow()));
+  ASSERT_FALSE(tasks.Contains(&Main().GetRain()));
+  ASSERT_EQ(Main().Load("rain.sav"), 1);
+  tasks.SweepKilled();
+  EXPECT_TRUE(tasks.Contains(&Main().GetRain()));
+  EXPECT_FALSE(tasks.Contains(&Main().GetSnow()));
+  EXPECT_EQ(Main().GetWeatherRecord().rain.on, 1);
 }
 
 TEST_F(SaveTest, OutsideNormalPlayNothingIsSavedOrLoaded) {
