@@ -40,6 +40,7 @@
 #include "scene/text/CTextRenderer.h"
 #include "screens/backlog/CHistory.h"
 #include "screens/config/CConfig.h"
+#include "screens/saveload/CSaveLoad.h"
 #include "screens/title/CTitle.h"
 #include "screens/yesno/CYesNoManager.h"
 
@@ -107,6 +108,7 @@ CGameApp::CGameApp() {
   m_title = std::make_unique<CTitle>();
   m_history = std::make_unique<CHistory>();
   m_config = std::make_unique<CConfig>();
+  m_saveLoad = std::make_unique<CSaveLoad>();
   m_eventCgList = std::make_unique<CEventCgList>();
   m_imageAliases = std::make_unique<CImageAliasList>();
   for (auto& surface : m_workSurfaces) surface = std::make_unique<CDirectDrawSurface>();
@@ -150,6 +152,8 @@ CGameApp::~CGameApp() {
   // settings: they go first.
   m_history.reset();
   m_config.reset();
+  // The save/load screen draws through the game: it goes before it too.
+  m_saveLoad.reset();
   m_gameMain.reset();
   // The game borrowed the movie task: it goes after the game.
   m_movie.reset();

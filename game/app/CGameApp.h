@@ -33,6 +33,7 @@ class CEventCgList;
 class CGameMain;
 class CHistory;
 class CConfig;
+class CSaveLoad;
 class CImageAliasList;
 class CInitSetting;
 class CKeyConfig;
@@ -239,6 +240,7 @@ class CGameApp : public CQBLApp {
   CTitle& GetTitle() { return *m_title; }
   CHistory& GetHistory() { return *m_history; }
   CConfig& GetConfig() { return *m_config; }
+  CSaveLoad& GetSaveLoad() { return *m_saveLoad; }
   CEventCgList& GetEventCgList() { return *m_eventCgList; }
   CImageAliasList& GetImageAliasList() { return *m_imageAliases; }
   CDirectDrawSurface* GetWorkSurface(int n);
@@ -404,6 +406,7 @@ class CGameApp : public CQBLApp {
   std::unique_ptr<CTitle> m_title;
   std::unique_ptr<CHistory> m_history;
   std::unique_ptr<CConfig> m_config;
+  std::unique_ptr<CSaveLoad> m_saveLoad;
   std::unique_ptr<CEventCgList> m_eventCgList;
   std::unique_ptr<CImageAliasList> m_imageAliases;
   CArchiveFile m_mainArchives[kMainArchiveCount];

@@ -7,12 +7,14 @@
 #include "game/app/CGameApp.h"
 #include "game/data/CKidokuManager.h"
 #include "game/data/CVariableManager.h"
+#include "game/save/SaveNames.h"
 #include "game/ui/CRightClickMenu.h"
 #include "game/ui/CSystemButtonManager.h"
 #include "scene/movie/CMovieDxShow.h"
 #include "platform/base/Cp932.h"
 #include "platform/mm/Time.h"
 #include "screens/config/CConfig.h"
+#include "screens/saveload/CSaveLoad.h"
 #include "screens/yesno/CYesNoManager.h"
 #include "screens/title/CTitle.h"
 
@@ -157,18 +159,28 @@ int CGameMain::ServePendingAnswers() {
       return 1;
     }
   }
-  // Saving and loading are noted until the save files are read and written here.
+  // Save and Load tell the player themselves when a file cannot be written or read. A load
+  // puts the game at another point: the rest of this update belongs to the game left behind.
   if (m_quickSavePending && closed) {
     m_quickSavePending = 0;
-    if (yes) Request("QuickSave");
+    if (yes) {
+      Request("QuickSave");
+      QuickSave();
+    }
   }
   if (m_quickLoadPending && closed) {
     m_quickLoadPending = 0;
-    if (yes) Request("QuickLoad");
+    if (yes) {
+      Request("QuickLoad");
+      if (QuickLoad()) return 1;
+    }
   }
   if (m_selectLoadPending && closed) {
     m_selectLoadPending = 0;
-    if (yes && m_gameMode == kModeNormal) Request("Load save_sel.sav");
+    if (yes && m_gameMode == kModeNormal) {
+      Request("Load save_sel.sav");
+      if (Load(save_names::kSelection)) return 1;
+    }
   }
   return 0;
 }
@@ -276,9 +288,18 @@ void CGameMain::OnDraw() {
 }
 // The screens not built yet are noted by name; none opens while a waited movie plays.
 int CGameMain::OpenFlow() { return IsScreenBlockedByMovie() ? 0 : Request("OpenFlow"); }
-int CGameMain::OpenSaveMenu() { return IsScreenBlockedByMovie() ? 0 : Request("OpenSaveMenu"); }
-int CGameMain::OpenLoadMenu() { return IsScreenBlockedByMovie() ? 0 : Request("OpenLoadMenu"); }
-int CGameMain::RequestQuickSave() { return Request("RequestQuickSave"); }
+int CGameMain::OpenSaveMenu() { return OpenSaveLoadScreen(CSaveLoad::kModeSave); }
+int CGameMain::OpenLoadMenu() { return OpenSaveLoadScreen(CSaveLoad::kModeLoad); }
+int CGameMain::RequestQuickSave() {
+  Request("RequestQuickSave");
+  CGameApp* app = GetGameApp();
+  if (!app || m_gameMode != kModeNormal) return 0;
+  // The update saves once the dialog is closed with a yes (at once when the player switched
+  // the question off); a dialog already open keeps its own question.
+  if (!app->GetYesNo().Ask(CYesNoManager::kQuestionQuickSave)) return 0;
+  m_quickSavePending = 1;
+  return 1;
+}
 int CGameMain::OpenConfig() {
   if (IsScreenBlockedByMovie()) return 0;
   Request("OpenConfig");

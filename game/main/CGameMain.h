@@ -901,6 +901,21 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   void GatherSaveContents(save_file::SaveFileContents& out);
   void ApplySaveContents(const save_file::SaveFileContents& in);
 
+  // A slot's texts on the save/load screen's panel, each drawn grey at (+1, +1) and then
+  // black: the label ("No.007", "QSave.3") at (x + 132, y + 2) in size 13, and when the file
+  // can be read its date at (x + 194, y + 2), its time at (x + 292, y + 2) and its caption at
+  // (x + 130, y + 28) in size 18. 1; 0 when the file cannot be read or is too short to hold
+  // the date and the caption (the label is drawn all the same).
+  int DrawSaveCaption(const char* name, CDirectDrawSurface* target, int x, int y, int number);
+  // The save/load screen over the game in save (0) or load (1) mode; refused (0) while a
+  // waited movie plays, outside game mode 0 and when the game task is not listed. The game
+  // task ends until the screen closes.
+  int OpenSaveLoadScreen(int mode);
+  // The title's road into a saved game: a file that does not read whole is refused with the
+  // player told and nothing started; otherwise a game is started and the file loaded into
+  // it. This belongs to StartGame (game start), which notes a given save without reading it.
+  int StartFromSave(const char* name);
+
   // The scene title is the game start's (GetSceneTitle); a load puts the saved one back.
   void SetSceneTitle(const char* title);
   // The two reserved ints belong to the task's frame; they are kept here until it keeps them.

@@ -8,6 +8,7 @@
 #include "game/data/CKidokuManager.h"
 #include "game/main/CGameMain.h"
 #include "game/main/WindowFields.h"
+#include "game/save/SaveNames.h"
 #include "platform/base/Cp932.h"
 #include "platform/window/Window.h"
 
@@ -202,6 +203,8 @@ int CGameMain::OpenChoice() {
   } else if (m_skip) {
     m_resumeSkip = 1;
   }
+  // The point that going back to the last choice returns to (refused outside normal play).
+  Save(save_names::kSelection);
   return kStepChoice;
 }
 

@@ -2,6 +2,7 @@
 // and a decoded file applied back. A load reads and checks the whole file, and switches to its
 // script, before anything of the game in progress changes; after that nothing can fail.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "game/save/SaveCaption.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveNames.h"
+#include "game/save/SaveRecordLayout.h"
 #include "game/save/SaveThumbnail.h"
 #include "game/ui/CSystemButtonManager.h"
 #include "platform/base/Cp932.h"
@@ -27,6 +29,7 @@
 #include "scene/movie/CMovieDxShow.h"
 #include "scene/object/CObjectManager.h"
 #include "scene/object/CObjectSurface.h"
+#include "screens/saveload/CSaveLoad.h"
 
 namespace {
 
@@ -195,6 +198,68 @@ int CGameMain::DrawSaveThumbnail(const char* name, CDirectDrawSurface* target, i
   target->StretchBlt(x, y, w, h, &picture, 0, 0, kThumbnailWidth, kThumbnailHeight);
   if (CAlphaPlane* plane = target->GetAlphaPlane()) plane->FillRect(x, y, kThumbnailWidth, kThumbnailHeight, 255);
   return 1;
+}
+
+int CGameMain::DrawSaveCaption(const char* name, CDirectDrawSurface* target, int x, int y, int number) {
+  CGameApp* app = GetGameApp();
+  if (!app || !target) return 0;
+  // The screen may open over the title before any game gave the layout its renderers.
+  if (!m_edgedText.IsCreated()) m_edgedText.Create();
+  m_messageLayout.SetRenderers(&app->GetTextRenderer(), m_edgedText.IsCreated() ? &m_edgedText : nullptr);
+  const int vertical = m_messageLayout.GetVertical();
+  m_messageLayout.SetVertical(0);
+  auto shadowed = [&](const char* text, int tx, int ty, int size) {
+    m_messageLayout.DrawString(text, target, tx + 1, ty + 1, size, 128, 128, 128);
+    m_messageLayout.DrawString(text, target, tx, ty, size, 0, 0, 0);
+  };
+  shadowed(save_names::SlotLabel(number).c_str(), x + 132, y + 2, 13);
+  const std::string path = SaveFilePath(name);
+  std::vector<BYTE> bytes;
+  int drawn = 0;
+  if (!path.empty() && stored_file::ReadWhole(path.c_str(), bytes) &&
+      bytes.size() >= save_file::kCaption + save_file::kCaptionSize) {
+    SaveDate date;
+    save_record_layout::ReadDate(bytes.data() + save_file::kDate, &date);
+    char text[64];
+    std::snprintf(text, sizeof text, "Date:%d/%02d/%02d", date.yearSince1900 + 1900, date.month + 1, date.day);
+    shadowed(text, x + 194, y + 2, 13);
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", date.hour, date.minute, date.second);
+    shadowed(text, x + 292, y + 2, 13);
+    // The caption is the file's: whatever it holds, it ends inside its field.
+    const char* caption = reinterpret_cast<const char*>(bytes.data() + save_file::kCaption);
+    shadowed(std::string(caption, strnlen(caption, save_file::kCaptionSize)).c_str(), x + 130, y + 28, 18);
+    drawn = 1;
+  }
+  m_messageLayout.SetVertical(vertical);
+  return drawn;
+}
+
+int CGameMain::OpenSaveLoadScreen(int mode) {
+  if (IsScreenBlockedByMovie()) return 0;
+  Request(mode == CSaveLoad::kModeSave ? "OpenSaveMenu" : "OpenLoadMenu");
+  CGameApp* app = GetGameApp();
+  if (!app || m_gameMode != kModeNormal || !IsListed()) return 0;
+  if (!app->GetSaveLoad().Open<&CGameMain::OnResume>(mode, this)) return 0;
+  End();
+  return 1;
+}
+
+int CGameMain::StartFromSave(const char* name) {
+  CGameApp* app = GetGameApp();
+  const std::string path = SaveFilePath(name);
+  if (!app || path.empty()) return 0;
+  auto contents = std::make_unique<save_file::SaveFileContents>();
+  if (!save_file::Read(path.c_str(), *contents)) {
+    Tell(SaveFileReadable(name) ? u8"セーブデータが壊れているためロードできません"_sj
+                                : u8"セーブデータを開けませんでした"_sj,
+         path);
+    return 0;
+  }
+  // The new game reads option.dat back: what the screen stored (its page and slot) goes
+  // there first.
+  SaveSystemData(kOptionFile);
+  StartGame("main.txt", nullptr);
+  return Load(name);
 }
 
 void CGameMain::GatherSaveContents(save_file::SaveFileContents& out) {
@@ -447,6 +512,8 @@ void CGameMain::ApplySaveContents(const save_file::SaveFileContents& in) {
   ApplySoundVolumes();
 
   GetWeatherRecord() = in.weather;
+  // The saved weather falls over the whole screen at once, as it did when the game was saved.
+  RestartWeather(1);
 
   if (app) {
     // The globals stay as they are in memory; a local the file does not know keeps its value.

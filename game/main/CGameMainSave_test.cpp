@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/task/CTaskList.h"
 #include "game/data/CVariableManager.h"
 #include "game/main/CGameMain.h"
 #include "game/save/LittleEndian.h"
@@ -20,6 +21,7 @@
 #include "platform/base/Cp932.h"
 #include "platform/base/TestMode.h"
 #include "scene/object/CObjectManager.h"
+#include "screens/yesno/CYesNoManager.h"
 
 namespace {
 
@@ -295,6 +297,57 @@ TEST_F(SaveTest, QuickSavesRotateOverEightSlotsAndQuickLoadTakesTheLatest) {
   Main().SetSetting(CGameMain::kSettingQuickSaveIndex, 0);
   ASSERT_EQ(Main().QuickLoad(), 1);
   EXPECT_EQ(Variables().GetNumber("a"), 8);  // 103
+}
+
+TEST_F(SaveTest, QuestionsAnsweredYesSaveAndLoadInTheNextUpdate) {
+  BuildScene();
+  CYesNoManager& yesNo = m_scene->App().GetYesNo();
+  Main().SetSetting(CYesNoManager::OwnSwitch(CYesNoManager::kQuestionQuickSave), 0);
+  Main().SetSetting(CGameMain::kSettingQuickSaveIndex, 0);
+  Variables().SetNumber("a", 5, 0);
+  ASSERT_EQ(Main().RequestQuickSave(), 1);
+  EXPECT_EQ(Main().IsQuickSavePending(), 1);
+  EXPECT_EQ(Main().SaveFileExists("save96.sav"), 0);
+  Main().OnUpdate();
+  EXPECT_EQ(Main().IsQuickSavePending(), 0);
+  EXPECT_EQ(Main().SaveFileExists("save96.sav"), 1);
+  // The quick load and the way back to the last choice, each after a yes.
+  ASSERT_EQ(yesNo.GetAnswer(), CYesNoManager::kAnswerYes);
+  Variables().SetNumber("a", 6, 0);
+  Main().SetQuickLoadPending(1);
+  Main().OnUpdate();
+  EXPECT_EQ(Variables().GetNumber("a"), 5);
+  Variables().SetNumber("a", 7, 0);
+  ASSERT_EQ(Main().Save(save_names::kSelection), 1);
+  Variables().SetNumber("a", 8, 0);
+  Main().SetSelectLoadPending(1);
+  Main().OnUpdate();
+  EXPECT_EQ(Variables().GetNumber("a"), 7);
+  EXPECT_EQ(Main().SaveFileExists(save_names::kSelection), 1);
+  // A no does nothing.
+  yesNo.SetAnswer(CYesNoManager::kAnswerNo);
+  Main().SetQuickLoadPending(1);
+  Main().OnUpdate();
+  EXPECT_EQ(Main().IsQuickLoadPending(), 0);
+  EXPECT_EQ(Variables().GetNumber("a"), 7);
+}
+
+TEST_F(SaveTest, TheSavedWeatherRunsAgainAfterALoadAndWeatherNotSavedStops) {
+  BuildScene();
+  CTaskList& tasks = m_scene->App().GetTaskList();
+  Main().GetWeatherRecord().rain.on = 1;
+  Main().GetWeatherRecord().snow.on = 0;
+  ASSERT_EQ(Main().Save("rain.sav"), 1);
+  Main().GetWeatherRecord().rain.on = 0;
+  Main().GetWeatherRecord().snow.on = 1;
+  Main().RestartWeather(0);
+  ASSERT_TRUE(tasks.Contains(&Main().GetSnow()));
+  ASSERT_FALSE(tasks.Contains(&Main().GetRain()));
+  ASSERT_EQ(Main().Load("rain.sav"), 1);
+  tasks.SweepKilled();
+  EXPECT_TRUE(tasks.Contains(&Main().GetRain()));
+  EXPECT_FALSE(tasks.Contains(&Main().GetSnow()));
+  EXPECT_EQ(Main().GetWeatherRecord().rain.on, 1);
 }
 
 TEST_F(SaveTest, OutsideNormalPlayNothingIsSavedOrLoaded) {

@@ -18,6 +18,7 @@
 #include "game/ui/CSystemButtonManager.h"
 #include "platform/base/TestMode.h"
 #include "scene/movie/CMovieDxShow.h"
+#include "screens/saveload/CSaveLoad.h"
 #include "screens/title/CTitle.h"
 #include "screens/yesno/CYesNoManager.h"
 
@@ -199,6 +200,10 @@ TEST_F(GameStartTest, NoScreenOpensOverAMovieThatIsWaitedForAndDoesNotLoop) {
     App().GetMovie().SetLoop(c.loop);
     EXPECT_EQ(Main().OpenConfig(), c.opens) << c.wait << c.loop;
     EXPECT_EQ(Main().OpenSaveMenu(), c.opens) << c.wait << c.loop;
+    // An opened screen ended the game task: both go, and the game is listed again.
+    App().GetSaveLoad().Terminate();
+    App().GetTaskList().SweepKilled();
+    if (!App().GetTaskList().Contains(&Main())) Main().OnResume();
     EXPECT_EQ(Main().OpenRightClickMenu(), c.opens) << c.wait << c.loop;
   }
   Main().SetMovieWait(0);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -452,6 +453,31 @@ TEST_F(SaveFileWrite, AFailedWriteAnswersZeroAndKeepsTheOldFile) {
   ASSERT_EQ(stored_file::ReadWhole(path.c_str(), after), 1);
   EXPECT_EQ(after, before);
   EXPECT_EQ(save_file::Write(Path("missing/save1.sav").c_str(), *newer), 0);
+}
+
+TEST_F(SaveFileWrite, ACrashBetweenWritingAndRenamingLeavesTheOldFileAndTheNextSaveGoesThrough) {
+  std::string path = Path("save6.sav");
+  auto old = SmallSave();
+  ASSERT_EQ(save_file::Write(path.c_str(), *old), 1);
+  const std::vector<BYTE> before = save_file::Encode(*old);
+  // What a crash after the temporary file was written whole and before the rename leaves: the
+  // new bytes under the temporary name (here cut short, as a crash during the write would).
+  auto newer = BusySave();
+  std::vector<BYTE> written = save_file::Encode(*newer);
+  written.resize(written.size() / 2);
+  {
+    std::ofstream tmp(path + ".tmp", std::ios::binary);
+    tmp.write(reinterpret_cast<const char*>(written.data()), static_cast<std::streamsize>(written.size()));
+  }
+  auto read = std::make_unique<SaveFileContents>();
+  ASSERT_EQ(save_file::Read(path.c_str(), *read), 1);
+  EXPECT_EQ(save_file::Encode(*read), before);
+  // The leftover does not block the next save, which replaces both.
+  ASSERT_EQ(save_file::Write(path.c_str(), *newer), 1);
+  std::vector<BYTE> after;
+  ASSERT_EQ(stored_file::ReadWhole(path.c_str(), after), 1);
+  EXPECT_EQ(after, save_file::Encode(*newer));
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
 TEST_F(SaveFileWrite, ADamagedOrMissingFileReadsAsNothing) {

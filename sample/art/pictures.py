@@ -440,3 +440,8 @@ RECIPES += [(KEY_ARCHIVE, KEY_NAME, key_picture)]
 from . import config  # noqa: E402  (kept in a block of its own at the end)
 
 RECIPES += config.RECIPES
+
+# ---- The save/load screen: a background for each mode and the parts picture (saveload.py) ----
+from . import saveload  # noqa: E402  (kept in a block of its own at the end)
+
+RECIPES += saveload.RECIPES

@@ -11,6 +11,7 @@
 #include "platform/window/Window.h"
 #include "screens/config/CConfig.h"
 #include "screens/frame/LayoutRows.h"
+#include "screens/saveload/CSaveLoad.h"
 #include "screens/yesno/CYesNoManager.h"
 
 namespace {
@@ -292,6 +293,11 @@ void CTitle::DoMenuAction(int item) {
       game->StartGame("main.txt", nullptr);
       End();
       break;
+    case kItemLoad:
+      // The load screen brings the title back at its menu, or starts the chosen game, when
+      // it closes.
+      if (m_menuKind == kTitleMenu && app->GetSaveLoad().OpenOverTitle()) End();
+      break;
     case kItemSpecial:
       if (m_menuKind != kTitleMenu || !m_cleared) break;
       m_menuKind = kSpecial;
@@ -317,8 +323,8 @@ void CTitle::DoMenuAction(int item) {
       LoadMenuPictures();
       break;
     default:
-      // The load screen, the configuration and the extras screens are not built yet: their
-      // items are shown and do nothing.
+      // The configuration and the extras screens are not built yet: their items are shown
+      // and do nothing.
       break;
   }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/testing/PictureTestData.h"
+#include "game/main/CGameMain.h"
 #include "game/testing/GameArchiveFixture.h"
 #include "game/testing/GameRun.h"
 #include "game/testing/SystemButtonTable.h"
@@ -20,6 +21,17 @@
 #include "platform/system/Sync.h"
 #include "platform/base/TestMode.h"
 #include "platform/display/TestModeDisplay.h"
+#include "screens/saveload/CSaveLoad.h"
+
+// The tests that count the save command by its request see the save screen open for real,
+// over the game: it is put away again without a fade, and the game listed again, so that the
+// next input reaches the game. Called in a later frame than the opening, when the game task
+// has left the list.
+inline void PutSaveScreenAway(CGameApp& app) {
+  if (!app.GetSaveLoad().IsOpen()) return;
+  app.GetSaveLoad().Terminate();
+  if (!app.GetTaskList().Contains(&app.GetGameMain())) app.GetGameMain().OnResume();
+}
 
 class GameRunTest : public ::testing::Test {
  protected:

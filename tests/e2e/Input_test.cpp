@@ -48,6 +48,7 @@ void Press(UINT vk) {
 int SaveRequests(CGameApp& app) {
   int n = 0;
   for (const std::string& r : app.GetGameMain().TakeRequests()) n += r == "OpenSaveMenu" ? 1 : 0;
+  PutSaveScreenAway(app);
   return n;
 }
 
@@ -434,6 +435,8 @@ TEST_F(InputTest, SystemCommandsReachTheirTargetsOnTheRelease) {
     CGameMain& game = app.GetGameMain();
     StartGameWithBar(app);
     game.TakeRequests();
+    // The quick save's question answered at once: an open dialog would stop the commands after it.
+    game.SetSetting(CYesNoManager::OwnSwitch(CYesNoManager::kQuestionQuickSave), 0);
     CommandCase cases[] = {
         {CGameApp::kCommandFlow, 1, {"OpenFlow"}},
         {CGameApp::kCommandMap, 1, {"EnterSubScript map.txt"}},
@@ -461,7 +464,8 @@ TEST_F(InputTest, SystemCommandsReachTheirTargetsOnTheRelease) {
       EXPECT_EQ(app.DoSystemCommand(c.id, 0), c.answer) << c.id;
       EXPECT_EQ(game.TakeRequests(), c.requests) << c.id;
     }
-    EXPECT_EQ(app.GetYesNo().GetAskCount(), 0);
+    // Only the quick save asked, and its question was answered at once.
+    EXPECT_EQ(app.GetYesNo().GetAskCount(), 1);
     // The slider-menu command left the right-click menu open; the clicks below are the game's.
     EXPECT_EQ(app.GetRightClickMenu().IsOpen(), 1);
     app.GetRightClickMenu().Close();

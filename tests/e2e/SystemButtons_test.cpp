@@ -117,6 +117,7 @@ TEST_F(SystemButtonsTest, APressAndAReleaseOnTheSameButtonGiveItsCommandOnce) {
   auto take = [&](CGameApp& app) {
     auto r = app.GetGameMain().TakeRequests();
     seen.insert(seen.end(), r.begin(), r.end());
+    PutSaveScreenAway(app);
   };
   steps.Do([](CGameApp& app) { StartGame(app); })
       .Do([](CGameApp&) { Move(Centre(3)); }, 3)
@@ -309,6 +310,7 @@ TEST_F(SystemButtonsTest, TheHoverSoundPlaysOncePerChangeOfButton) {
   auto take = [&](CGameApp& app) {
     auto r = app.GetGameMain().TakeRequests();
     seen.insert(seen.end(), r.begin(), r.end());
+    PutSaveScreenAway(app);
   };
   struct Expect {
     Spot at;
@@ -343,6 +345,7 @@ TEST_F(SystemButtonsTest, TheRightClickMenusButtons) {
   auto take = [&](CGameApp& app) {
     auto r = app.GetGameMain().TakeRequests();
     seen.insert(seen.end(), r.begin(), r.end());
+    PutSaveScreenAway(app);
   };
   steps
       .Do(
