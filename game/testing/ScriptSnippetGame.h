@@ -138,6 +138,9 @@ class Game {
           if (frame == 1) {
             started = main.StartGame(run.script.c_str(), nullptr) == 1;
             if (run.skip) {
+              // Skip needs the bar on screen, which a new game hides until its script shows it.
+              main.SetSystemIconFlag(1);
+              main.HideSystemButtons(0);
               main.SetSetting(CGameMain::kSettingSkipUnread, 1);
               started = started && main.SetSkipMode(1) == 1;
             }
