@@ -416,3 +416,8 @@ RECIPES += backlog.RECIPES
 from . import objects  # noqa: E402  (kept in a block of its own at the end)
 
 RECIPES += objects.RECIPES
+
+# ---- The story's places, the map choice, the book and note windows, faces, blush, leaves (story.py) ----
+from . import story  # noqa: E402  (kept in a block of its own at the end)
+
+RECIPES += story.RECIPES
