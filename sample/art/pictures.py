@@ -417,7 +417,7 @@ from . import objects  # noqa: E402  (kept in a block of its own at the end)
 
 RECIPES += objects.RECIPES
 
-# ---- The story's places, the map choice, the book and note windows, faces, blush, leaves (story.py) ----
+# ---- The story's places, the map choice, the book and note windows, faces, blush, leaves, snowflakes (story.py) ----
 from . import story  # noqa: E402  (kept in a block of its own at the end)
 
-RECIPES += story.RECIPES
+RECIPES = [recipe for recipe in RECIPES if recipe[1] not in story.REPLACED] + story.RECIPES

@@ -3,7 +3,7 @@ dusk, the inside of the clock tower and its pendulum, the town map the lunch-bre
 is made on (its picture, the hit picture whose flat colours are the three places, and a
 glow over each place for the pointer), the old book's page for the vertical window, the
 note card of the map's window, the heroines' faces for the message window, a blush laid
-over Milka's picture, and the three sheets of falling leaves.
+over Milka's picture, the three sheets of falling leaves and the snowflakes.
 
 The hit picture is drawn without smoothing: every pixel of a place is exactly its colour,
 since the program compares colours byte for byte.
@@ -171,6 +171,9 @@ def blush(_):
 
 # ---- Falling leaves: the sheets the leaf effect cuts its frames from, side by side ----
 
+# The leaf effect copies every pixel but the colour key, pure green: the sheets are 24-bit
+# pictures on that green, drawn without smoothing so that no edge pixel is a green mix.
+COLOUR_KEY = (0, 255, 0)
 LEAF_SHEETS = {"chaha00.bmp": (80, 64, 6), "chaha01.bmp": (80, 80, 8), "chaha02.bmp": (112, 48, 8)}
 LEAF_COLOURS = {"chaha00.bmp": (210, 120, 50), "chaha01.bmp": (200, 70, 50), "chaha02.bmp": LEAF}
 
@@ -181,18 +184,28 @@ def leaf_sheet(name):
     colour = LEAF_COLOURS[name]
 
     def paint(_):
-        sheet = Image.new("RGBA", (width * frames, height), (0, 0, 0, 0))
+        sheet = Image.new("RGB", (width * frames, height), COLOUR_KEY)
+        draw = ImageDraw.Draw(sheet)
+        vein = tuple(int(c * 0.6) for c in colour)
         for f in range(frames):
             turn = abs(math.cos(math.pi * f / frames))
             half_w = max(2.0, width * 0.38 * turn)
             half_h = height * 0.32
             cx, cy = f * width + width / 2, height / 2
-            c = Canvas((width * frames, height))
-            c.polygon([(cx - half_w, cy), (cx, cy - half_h), (cx + half_w, cy), (cx, cy + half_h)],
-                      fill=with_alpha(colour, 255))
-            c.line([(cx - half_w, cy), (cx + half_w, cy)], fill=with_alpha(INK, 120), width=1)
-            sheet.alpha_composite(c.take())
+            draw.polygon([(cx - half_w, cy), (cx, cy - half_h), (cx + half_w, cy), (cx, cy + half_h)], fill=colour)
+            draw.line([(cx - half_w, cy), (cx + half_w, cy)], fill=vein, width=1)
         return sheet
+    return paint
+
+
+# ---- Snow: the snow effect adds its flakes to the screen, so a flake is light on black ----
+
+SNOW_FLAKES = {"雪.bmp": 8, "雪2.bmp": 12, "雪3.bmp": 16}
+
+
+def snowflake(size):
+    def paint(_):
+        return radial((size, size), (size / 2, size / 2), size / 2, (255, 255, 255, 255), (0, 0, 0, 255)).convert("RGB")
     return paint
 
 
@@ -210,3 +223,7 @@ RECIPES = [
 RECIPES += [("effect.arc", f"map_over_{k + 1}.png", map_glow(k)) for k in range(len(MAP_PLACES))]
 RECIPES += [("system.arc", f"face_{name}.png", face(name)) for name in figures.HEROINES]
 RECIPES += [("effect.arc", name, leaf_sheet(name)) for name in LEAF_SHEETS]
+# These take the place of the first recipes of the flakes, which were white on transparent
+# and so added white squares to the screen.
+REPLACED = set(SNOW_FLAKES)
+RECIPES += [("effect.arc", name, snowflake(size)) for name, size in SNOW_FLAKES.items()]
