@@ -95,6 +95,15 @@ FILE_ARGUMENTS = {
     "soundload": (1, "sound"), "soundplay": (1, "sound"), "syssoundplay": (0, "sound"),
     "imagemovieload": (0, "movie"), "tarotadd": (1, "picture"),
 }
+# Flag arguments by command: the program takes "ON" as on and every other word, "1" too, as
+# off, so a flag written any other way is a slip.
+FLAG_ARGUMENTS = {
+    "zapadd": [2], "easyrain": [0], "easysnow": [0], "easyleaf": [0], "rkoscope": [0, 1], "imagevisible": [1],
+    "imagemono": [1], "imagereverse": [1], "imagenegaposi": [1], "imagescroll": [1], "imagefade": [2, 3],
+    "imagemove": [4], "imageshake": [4], "imageshake2": [6], "imagemoverate": [3], "soundplay": [2],
+    "syssoundplay": [1], "soundrun": [2], "soundmute": [1], "imagemoviepause": [0], "winframe": [0, 1],
+    "winon": [0], "winoff": [0], "systemicon": [0], "zoomvisible": [1], "zoomfade": [2, 3], "zoommove": [5],
+}
 # The Update kinds that load a picture, from their third argument.
 UPDATE_PICTURES = {"maskcross", "maskcrossr", "imagecross", "imageblind", "pattern"}
 # Movies that the movie recipes of another branch make (a disguised opening and the lantern
@@ -486,6 +495,9 @@ class Sample:
             known = arguments[0].lower() in self.numbers or (key in ("mov", "add") and
                                                              arguments[0].lower() in self.strings)
             self.report.check(known, f"{script}: {command} writes the variable {arguments[0]} of variable.csv")
+        for k in FLAG_ARGUMENTS.get(key, []):
+            if k < len(arguments) and arguments[k]:
+                self.report.check(arguments[k].upper() in ("ON", "OFF"), f"{script}: {tag} argument {k + 1} is ON or OFF")
         target = jump_target(key, arguments)
         if target:
             self.check_target(script, command, *target)
