@@ -9,9 +9,10 @@ with arctool, which reads them with the game's own archive reader; the layout ta
 - every table and script is CP932 text whose lines all end in CR LF;
 - the layout tables have the rows their readers take, their command names are the
   program's, and every rectangle they cut from a picture lies inside that picture;
-- every file a table or the script names is in the archives where the program looks for
-  it, every label, short name, icon and variable the script uses exists, and every
-  command of the script is one the program knows;
+- every file a table or a script names is in the archives where the program looks for
+  it, every label (in its own script or in the one named), short name, icon and variable
+  the scripts use exists, and every command of the scripts is a row of the runner's
+  command table (read from game/main/CGameMainDispatch.cpp, so that the two cannot part);
 - the pictures are BMPs in a form the picture reader takes (or PNGs), of the sizes the
   screens draw them at;
 - every sprite animation definition (.ani) is whole and shows only parts of its sheet.
@@ -37,7 +38,8 @@ SOUND_ARCHIVES = SET.sound_archives()
 # What each archive must hold for start-up, the title sequence and the yes/no dialog, and
 # for the first game screen.
 REQUIRED = {
-    "msg.arc": ["main.txt"],
+    # The game starts at main.txt; the map command opens map.txt as a sub-script.
+    "msg.arc": ["main.txt", "map.txt"],
     "dat.arc": ["variable.csv", "name.csv", "highlight.csv", "省略.csv", "イベントＣＧリスト.csv", "iconlist.csv"],
     "sys.arc": ["system1.lib", "system1-2.lib", "system2.lib", "system4.lib", "system4-2.lib",
                 "system8.lib"],
@@ -74,21 +76,17 @@ COMMANDS = {"決定", "決定2", "取消", "ウィンドウ消去", "フロー",
             "サーフェイスビュア", "サウンドビュア", "スクリプトビュア", "タスクビュア", "直前選択肢へ", "画面変更", "最小化",
             "ボイス再生", "好感度", "キー一覧"}
 
+DISPATCH_TABLE = pathlib.Path("game/main/CGameMainDispatch.cpp")
+
+
+def read_script_commands():
+    """The command names of the runner's table, as its rows write them: {"Name", &CGameMain::...}."""
+    source = DISPATCH_TABLE.read_text(encoding="utf-8")
+    return re.findall(r'\{"([^"]+)",\s*&CGameMain::\w+\}', source)
+
+
 # The script commands of the program (names compared without regard to ASCII case).
-SCRIPT_COMMANDS = """
-/WinFontColor /WinFontSize Add BgInit ChrInit Dec DemoEnd DemoRun Div EasyLeaf EasyLeafAngle EasyLeafPow
-EasyLeafRand EasyLeafSpeed EasyRain EasyRainAngle EasyRainPow EasyRainRand EasyRainSpeed EasySnow EasySnowAngle
-EasySnowPow EasySnowRand EasySnowSpeed Face HistoryLine If Image ImageCreate ImageFade ImageInit ImageLoad
-ImageLoadEye ImageLoadInit ImageMono ImageMove ImageMoveRate ImageMoveRotate ImageMovieLoad ImageMovieLoop
-ImageMoviePause ImageMovieRun ImageMovieStop ImageNegaposi ImageParts ImagePartsDel ImagePos ImagePry ImageRGBA
-ImageRate ImageReverse ImageScroll ImageShake ImageShake2 ImageVisible Inc Jump JumpClear JumpR KW Mod Mov Mul
-Return RkoScope Rnd SaveRun SceneSet SltAdd SltDel SltMaskAdd SltMaskDel SltMaskHitSet SltMaskOverSet SltMaskRun
-SltRun SltRunCD3 SltRunCD5 SoundDir SoundFade SoundInit SoundLoad SoundLoop SoundLoopPos SoundMute SoundPlay
-SoundRun SoundVolume Sub SysSoundPlay SystemIcon TW TarotAdd TarotDel TarotRun TitleReturn Update WebJump WinAlign
-WinClear WinCurrent WinDefFontColor WinDefFontSize WinEmo WinFontColor WinFontSize WinFrame WinImage WinMsgHome
-WinMsgLength WinNumber WinOff WinOn WinPos WinRubi WinString WinType ZapAdd ZapDel ZapEnd ZapRun ZoomCreate
-ZoomDst ZoomFade ZoomInit ZoomMove ZoomSrc ZoomVisible
-""".split()
+SCRIPT_COMMANDS = read_script_commands()
 SCRIPT_COMMAND_KEYS = {name.lower() for name in SCRIPT_COMMANDS}
 # Arguments that name a picture, a sound or a movie, by command: (argument index, kind).
 FILE_ARGUMENTS = {
@@ -96,8 +94,19 @@ FILE_ARGUMENTS = {
     "face": (0, "picture"), "imageparts": (1, "picture"), "sltmaskhitset": (0, "picture"),
     "sltmaskoverset": (1, "picture"), "imageloadeye": (1, "picture"),
     "soundload": (1, "sound"), "soundplay": (1, "sound"), "syssoundplay": (0, "sound"),
-    "imagemovieload": (0, "movie"),
+    "imagemovieload": (0, "movie"), "tarotadd": (1, "picture"),
 }
+# Flag arguments by command: the program takes "ON" as on and every other word, "1" too, as
+# off, so a flag written any other way is a slip.
+FLAG_ARGUMENTS = {
+    "zapadd": [2], "easyrain": [0], "easysnow": [0], "easyleaf": [0], "rkoscope": [0, 1], "imagevisible": [1],
+    "imagemono": [1], "imagereverse": [1], "imagenegaposi": [1], "imagescroll": [1], "imagefade": [2, 3],
+    "imagemove": [4], "imageshake": [4], "imageshake2": [6], "imagemoverate": [3], "soundplay": [2],
+    "syssoundplay": [1], "soundrun": [2], "soundmute": [1], "imagemoviepause": [0], "winframe": [0, 1],
+    "winon": [0], "winoff": [0], "systemicon": [0], "zoomvisible": [1], "zoomfade": [2, 3], "zoommove": [5],
+}
+# The Update kinds that load a picture, from their third argument.
+UPDATE_PICTURES = {"maskcross", "maskcrossr", "imagecross", "imageblind", "pattern"}
 # Commands whose first argument is a number variable they write.
 VARIABLE_WRITERS = {"mov", "add", "sub", "mul", "div", "mod", "inc", "dec", "rnd"}
 LEAD_BYTES = set(range(0x81, 0xA0)) | set(range(0xE0, 0xFD))
@@ -115,6 +124,24 @@ class Report:
             self.failed += 1
             print(f"FAILED: {what}")
         return ok
+
+
+def jump_target(key, a):
+    """(script or "", label) of the jump a command names, in its plain or its script form; None
+    when it names none."""
+    script_form = {
+        "jump": len(a) > 1 and a[1] != "", "jumpr": len(a) > 1 and a[1] != "", "demorun": len(a) > 1 and a[1] != "",
+        "if": bool(a) and a[0].lower().endswith(".txt"), "sltmaskadd": len(a) > 1 and a[1].lower().endswith(".txt"),
+        "sltadd": len(a) >= 4, "zapadd": len(a) >= 5, "tarotadd": len(a) >= 5,
+    }
+    # Where the script (script form) or the label (plain form) stands.
+    first = {"jump": 0, "jumpr": 0, "demorun": 0, "if": 0, "sltmaskadd": 1, "sltadd": 1, "zapadd": 3, "tarotadd": 3}
+    if key not in first or len(a) <= first[key] or not a[first[key]]:
+        return None
+    k = first[key]
+    if script_form[key]:
+        return (a[k], a[k + 1]) if len(a) > k + 1 else None
+    return ("", a[k])
 
 
 def arctool(tool, *arguments):
@@ -402,12 +429,35 @@ class Sample:
                     self.report.check(x >= 0 and y >= 0 and x + w <= width and y + h <= height,
                                       f"{path.name}: frame {k} ({x}, {y}, {w}, {h}) inside {sheet} ({width} x {height})")
 
+    def read_scripts(self):
+        """{lower-cased name: text without comments} of every script of msg.arc, and the labels of each."""
+        self.scripts = {}
+        self.labels = {}
+        for name in sorted(self.members.get("msg.arc", {})):
+            if not name.endswith(".txt"):
+                continue
+            lines = self.text("msg.arc", name)
+            text = "\r\n".join(lines) + "\r\n"
+            stripped = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
+            stripped = re.sub(r"//[^\r\n]*", "", stripped)
+            self.scripts[name] = stripped
+            self.labels[name] = {label.lower() for label in re.findall(r"\[([^\]\r\n]+)\]", stripped)}
+        self.report.check("main.txt" in self.scripts, "msg.arc holds the scripts, main.txt among them")
+
+    def check_scripts(self):
+        for name in self.scripts:
+            self.check_script(name)
+
+    def check_target(self, script, command, target_script, label):
+        """A jump target: the label in the script named, or in the current one."""
+        where = lower(target_script) if target_script else script
+        if not self.report.check(where in self.scripts, f"{script}: <{command}> names the script {where}"):
+            return
+        self.report.check(label.lower() in self.labels[where], f"{script}: <{command}> label {label} exists in {where}")
+
     def check_script(self, name):
-        lines = self.text("msg.arc", name)
-        text = "\r\n".join(lines) + "\r\n"
-        stripped = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
-        stripped = re.sub(r"//[^\r\n]*", "", stripped)
-        labels = {label.lower() for label in re.findall(r"\[([^\]\r\n]+)\]", stripped)}
+        stripped = self.scripts[name]
+        labels = self.labels[name]
         self.report.check(bool(labels) or "[" not in stripped, f"{name}: labels are read")
         segments = re.split(r"(<[^>]*>)", re.sub(r"\[[^\]\r\n]+\]", "", stripped))
         for segment in segments:
@@ -430,7 +480,9 @@ class Sample:
             return
         if key in FILE_ARGUMENTS:
             index, kind = FILE_ARGUMENTS[key]
-            if index < len(arguments) and arguments[index]:
+            # <ImageLoadEye n,OFF> takes the eyes away and names no file.
+            off = key == "imageloadeye" and index < len(arguments) and arguments[index].upper() == "OFF"
+            if index < len(arguments) and arguments[index] and not off:
                 self.check_file(script, command, arguments[index], kind)
         if key == "image" and len(arguments) > 1:
             self.report.check(arguments[1] in self.aliases, f"{script}: <Image> short name {arguments[1]} in 省略.csv")
@@ -440,21 +492,31 @@ class Sample:
             known = arguments[0].lower() in self.numbers or (key in ("mov", "add") and
                                                              arguments[0].lower() in self.strings)
             self.report.check(known, f"{script}: {command} writes the variable {arguments[0]} of variable.csv")
-        if key in ("jump", "jumpr") and arguments:
-            if len(arguments) < 2 or not arguments[1]:
-                self.report.check(arguments[0].lower() in labels, f"{script}: label {arguments[0]} exists")
-        if key == "if" and arguments and not arguments[0].lower().endswith(".txt"):
-            self.report.check(arguments[0].lower() in labels, f"{script}: label {arguments[0]} exists")
-            for condition in arguments[1::2]:
+        for k in FLAG_ARGUMENTS.get(key, []):
+            if k < len(arguments) and arguments[k]:
+                self.report.check(arguments[k].upper() in ("ON", "OFF"), f"{script}: {tag} argument {k + 1} is ON or OFF")
+        target = jump_target(key, arguments)
+        if target:
+            self.check_target(script, command, *target)
+        if key == "update" and arguments and arguments[0].lower() in UPDATE_PICTURES:
+            if self.report.check(len(arguments) > 2 and arguments[2], f"{script}: {tag} names its picture"):
+                self.check_file(script, command, arguments[2], "picture")
+        if key == "if" and arguments:
+            conditions = arguments[2::2] if arguments[0].lower().endswith(".txt") else arguments[1::2]
+            for condition in conditions:
                 left = re.split(r"[=!<>]", condition)[0].strip(" (")
                 self.report.check(left.lower() in self.numbers or left.lstrip("-").isdigit(),
                                   f"{script}: condition {condition} reads a variable of variable.csv")
-        if key == "sltadd" and len(arguments) == 3:
-            self.report.check(arguments[1].lower() in labels, f"{script}: choice label {arguments[1]} exists")
-            self.report.check(len(arguments[2].encode("cp932")) < 64, f"{script}: choice text {arguments[2]} fits")
+        if key == "sltadd" and len(arguments) in (3, 4):
+            self.report.check(len(arguments[-1].encode("cp932")) < 64, f"{script}: choice text {arguments[-1]} fits")
 
     def check_file(self, script, command, name, kind):
-        if kind == "picture":
+        if kind == "picture" and lower(name).endswith((".csv", ".ani")):
+            # Frame lists and eye animations are data files; the frames' pictures are checked
+            # with the data tables and the animations.
+            found = lower(name) in self.members.get("dat.arc", {})
+            kind = "data file"
+        elif kind == "picture":
             found = self.picture(name) is not None
         elif kind == "sound":
             found = self.holds(SOUND_ARCHIVES, name) is not None
@@ -497,7 +559,8 @@ def main():
     sample.check_backlog_table()
     sample.check_data_tables()
     sample.check_animations()
-    sample.check_script("main.txt")
+    sample.read_scripts()
+    sample.check_scripts()
     print(f"{report.passed} passed, {report.failed} failed")
     sys.exit(1 if report.failed else 0)
 

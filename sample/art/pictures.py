@@ -445,3 +445,8 @@ RECIPES += config.RECIPES
 from . import saveload  # noqa: E402  (kept in a block of its own at the end)
 
 RECIPES += saveload.RECIPES
+
+# ---- The story's places, the map choice, the book and note windows, faces, blush, leaves, snowflakes (story.py) ----
+from . import story  # noqa: E402  (kept in a block of its own at the end)
+
+RECIPES = [recipe for recipe in RECIPES if recipe[1] not in story.REPLACED] + story.RECIPES

@@ -109,6 +109,15 @@ MUSIC = {
                  "E5:1 A5:1 G5:1 E5:1 F5:2 C5:2 D5:1 F5:1 A5:2 G#5:2 B4:2"),
         ("bass", "A1:4 F1:4 C2:4 G1:4 A1:4 F1:4 D2:4 E1:4"),
     ]),
+    # The clock tower: a ticking bell figure over low pads in D minor, 96 beats a minute.
+    "BGM_004.ogg": dict(tempo=96, tracks=[
+        ("pad", "D3+F3+A3:4 Bb2+D3+F3:4 G2+Bb2+D3:4 A2+C#3+E3:4 D3+F3+A3:4 Bb2+D3+F3:4 C3+E3+G3:4 A2+C#3+E3:4"),
+        ("bell", " ".join((["A5:0.5 D5:0.5"] * 4 + ["Bb5:0.5 D5:0.5"] * 4 + ["G5:0.5 Bb4:0.5"] * 4 +
+                           ["E5:0.5 A4:0.5"] * 4) * 2)),
+        ("lead", "r:2 F5:1.5 E5:0.5 D5:2 r:1 D5:1 E5:1 F5:2 G5:1 A5:1 E5:3 "
+                 "r:2 A5:1.5 G5:0.5 F5:2 r:1 E5:1 D5:1 C5:2 E5:1 G5:1 A5:3"),
+        ("bass", "D2:4 Bb1:4 G1:4 A1:4 D2:4 Bb1:4 C2:4 A1:4"),
+    ]),
 }
 
 # Short effects: each a list of sox effects chains after "-n", joined in sequence.
@@ -125,7 +134,7 @@ EFFECTS = {
                     "gain", "-10"]],
     "dialog.ogg": [["synth", "0.35", "pluck", f"{frequency('A5'):.3f}", "synth", "pluck", "mix",
                     f"{frequency('E6'):.3f}", "fade", "q", "0.002", "0.35", "0.3", "gain", "-8"]],
-    # Story effects: the clock tower's bell, a door, the wind on the rooftop.
+    # Story effects: the clock tower's bell, a door, the wind on the rooftop, rain, a crow, the clockwork.
     "se_bell.ogg": [["synth", "3.5", "sine", "392.0", "synth", "sine", "mix", "784.0", "synth", "sine", "mix",
                      "1175.0", "synth", "sine", "mix", "1569.0", "fade", "q", "0.005", "3.5", "3.4",
                      "tremolo", "3", "20", "reverb", "40", "gain", "-n", "-6"]],
@@ -134,6 +143,20 @@ EFFECTS = {
                     ["synth", "0.12", "sine", "110", "fade", "q", "0.002", "0.12", "0.1", "gain", "-8"]],
     "se_wind.ogg": [["synth", "4", "pinknoise", "bandpass", "500", "300", "tremolo", "0.4", "60", "fade", "q",
                      "1", "4", "1.5", "gain", "-n", "-8"]],
+    # Rain on the library's windows, made to loop: an even hiss with no fade at its ends.
+    "se_rain.ogg": [["synth", "4", "pinknoise", "highpass", "900", "lowpass", "6000", "tremolo", "7", "15",
+                     "gain", "-n", "-12"]],
+    # A crow's call: two falling caws.
+    "se_crow.ogg": [["synth", "0.22", "sawtooth", "700-460", "lowpass", "2200", "tremolo", "45", "50", "fade", "q",
+                     "0.01", "0.22", "0.08", "gain", "-n", "-6"],
+                    ["synth", "0.12", "sine", "0", "vol", "0"],
+                    ["synth", "0.26", "sawtooth", "660-420", "lowpass", "2200", "tremolo", "45", "50", "fade", "q",
+                     "0.01", "0.26", "0.1", "gain", "-n", "-6"]],
+    # The tower's clockwork, made to loop: a tick and a tock a second apart.
+    "se_tick.ogg": [["synth", "0.03", "square", "1800", "fade", "q", "0.001", "0.03", "0.025", "gain", "-14"],
+                    ["synth", "0.97", "sine", "0", "vol", "0"],
+                    ["synth", "0.03", "square", "1400", "fade", "q", "0.001", "0.03", "0.025", "gain", "-14"],
+                    ["synth", "0.97", "sine", "0", "vol", "0"]],
 }
 
 
