@@ -196,8 +196,8 @@ TEST_F(GameStartTest, NewGameShowsTheFirstMessagesAClickAdvancesThemAndTheTitleC
 }
 
 // New game twice: each time the selection save is gone and the bar stays hidden under the
-// start's fade, the opening movie and the first scene's fade, until the script shows it; the
-// first game showed it, and the second must not inherit that.
+// opening movie until the script shows it; the first game showed it, and the second must not
+// inherit that.
 TEST_F(GameStartTest, ANewGameKeepsTheBarHiddenUntilTheScriptShowsItAndDeletesTheSelectionSave) {
   if (!UseSampleGame()) GTEST_SKIP() << "the sample data is not built";
   UseSampleMovies();
@@ -262,9 +262,9 @@ TEST_F(GameStartTest, ANewGameKeepsTheBarHiddenUntilTheScriptShowsItAndDeletesTh
         if (!AtWholeMessage(game)) return true;
         EXPECT_EQ(bar.IsButtonEnabled(0), 1);
         EXPECT_NE(bar.GetDrawnState(0), -1) << "the shown bar is drawn";
-        // Hidden from the start through its whole fade (765 ms) and under the movie, which
-        // the click ends with the first scene's fade.
-        EXPECT_GE(hiddenFor, 765u) << "game " << games;
+        // Hidden from the start and under the whole opening movie, which the clicks end: the
+        // script shows the bar on the line after it.
+        EXPECT_GE(hiddenFor, movieFrames * 1000u / 30u) << "game " << games;
         EXPECT_GT(movieFrames, 0) << "game " << games;
         EXPECT_TRUE(platform::test::TakeMessageBoxes().empty());
         if (++games == 2) {
