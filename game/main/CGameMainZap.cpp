@@ -20,6 +20,8 @@ constexpr int kButtonFirstY = 283;
 constexpr int kButtonStepY = 74;
 constexpr int kButtonWidth = 256;
 constexpr int kButtonHeight = 64;
+// The bar (at y 384) and the buttons (a row of 64 pixels each, the hovered look at x 256).
+constexpr const char* kZapPartsFile = "zap_parts.bmp";
 
 }  // namespace
 
@@ -39,6 +41,14 @@ void CGameMain::RebuildZapDisplay() {
 
 int CGameMain::UpdateZap() {
   ZapDisplayState& d = m_zapDisplay;
+  // Nothing else reads the bar's and buttons' picture: it is loaded as a run begins (from the
+  // script or from a save), before the bar first shows, and kept until the game is torn down.
+  // Only the first frame of a run tries, so a game without it is not searched for every frame.
+  if (d.running && d.appear == 0) {
+    CDirectDrawSurface* parts = GetSurface(kZapPartsSurface);
+    CGameApp* app = GetGameApp();
+    if (app && parts && !HasPicture(parts)) app->LoadSurface(kZapPartsFile, parts);
+  }
   if (d.running) {
     if (d.appear < kAppearMax) ++d.appear;
   } else if (d.appear > 0) {

@@ -450,3 +450,8 @@ RECIPES += saveload.RECIPES
 from . import story  # noqa: E402  (kept in a block of its own at the end)
 
 RECIPES = [recipe for recipe in RECIPES if recipe[1] not in story.REPLACED] + story.RECIPES
+
+# ---- The timed choice: its bar and buttons (zap.py) ----
+from . import zap  # noqa: E402  (kept in a block of its own at the end)
+
+RECIPES += zap.RECIPES
