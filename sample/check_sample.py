@@ -35,23 +35,54 @@ ARCHIVES = [archive.name for archive in SET.opened()]
 PICTURE_ARCHIVES = SET.picture_archives()
 SOUND_ARCHIVES = SET.sound_archives()
 
-# What each archive must hold for start-up, the title sequence and the yes/no dialog, and
-# for the first game screen.
+# What each archive must hold: every file the program opens by a fixed name, for start-up,
+# the title, the game screen and each screen over it (configuration, save/load, backlog,
+# tarot, the yes/no dialog, the timed choice, the weather, the disguised movies' key picture).
 REQUIRED = {
     # The game starts at main.txt; the map command opens map.txt as a sub-script.
     "msg.arc": ["main.txt", "map.txt"],
     "dat.arc": ["variable.csv", "name.csv", "highlight.csv", "省略.csv", "イベントＣＧリスト.csv", "iconlist.csv"],
-    "sys.arc": ["system1.lib", "system1-2.lib", "system2.lib", "system4.lib", "system4-2.lib",
-                "system8.lib"],
+    "sys.arc": ["system1.lib", "system1-2.lib", "system2.lib", "system3-1.lib", "system4.lib", "system4-2.lib",
+                "system5-1.lib", "system8.lib"],
     "system.arc": ["choices_parts.bmp", "h_choices_parts.bmp", "menu_base.bmp", "menu_parts.bmp", "adv_win.bmp",
                    "brandrogo.bmp", "warning.bmp", "title_parts.bmp", "title_rogo.bmp", "specal_parts.bmp",
                    "specal_rogo.bmp", "dia_parts1.bmp", "dia_parts2.bmp", "dia_parts3.bmp", "config_s_cut.bmp",
-                   "sysbtn_parts.bmp", "panic.bmp", "backrog.bmp", "backrog_parts.bmp"]
+                   "sysbtn_parts.bmp", "panic.bmp", "backrog.bmp", "backrog_parts.bmp",
+                   "config_bg.bmp", "config_parts.bmp", "save_bg.bmp", "save_parts.bmp", "load_bg.bmp",
+                   "load_parts.bmp", "sys_trtbg.bmp", "tarot_r99.bmp", "tarot_s99.bmp", "zap_parts.bmp"]
                   + [f"title_{n}.bmp" for n in range(1, 5)] + [f"specal_{n}.bmp" for n in range(1, 5)],
+    "effect.arc": ["雪.bmp", "雪2.bmp", "雪3.bmp", "chaha00.bmp", "chaha01.bmp", "chaha02.bmp"],
     "se.arc": ["mouse.ogg", "ok.ogg", "cancel.ogg", "dialog.ogg"],
     "bgm.arc": ["BGM_001.ogg"],
     "vo.arc": [f"brand_v{n}.ogg" for n in range(1, 5)] + [f"title_v{n}.ogg" for n in range(1, 5)],
 }
+REQUIRED.setdefault(movie.KEY_ARCHIVE, []).append(movie.KEY_NAME)
+
+# Where the program's own code is, and the names written there that are no file of the
+# sample, each with the reason.
+PROGRAM_SOURCES = [pathlib.Path(folder) for folder in ("game", "screens", "debug")]
+FIXED_NAME = re.compile(r'"([^"\s%*?]+\.(?:bmp|png|lib|csv|ogg|txt|ani))"')
+NOT_REQUIRED = {
+    # The title's variant is rand() % 4 + 1: the tables' slots 0 and 5 are never shown or played.
+    "title_bg.bmp", "title_5.bmp", "specal_bg.bmp", "specal_5.bmp", "brand_v5.ogg", "title_v5.ogg",
+    "GameErrorLog.txt",  # written beside the data, never read from an archive
+    "ver.txt",  # the read-text flags leave this script name out; nothing opens it
+    "other.txt",  # an example in a comment of the If command
+}
+
+
+def program_fixed_names():
+    """The file names that the production sources write as literals (tests and test support
+    left out): each is a file that some part of the program opens by that name."""
+    names = {}
+    for folder in PROGRAM_SOURCES:
+        for path in sorted(folder.rglob("*")):
+            if path.suffix not in (".cpp", ".h") or path.stem.endswith("_test") or "testing" in path.parts:
+                continue
+            for name in FIXED_NAME.findall(path.read_text(encoding="utf-8")):
+                names.setdefault(name, str(path))
+    return names
+
 
 # Sizes the screens draw the pictures at (at least this large where a blit clips the rest).
 PICTURE_SIZES = {
@@ -63,6 +94,8 @@ PICTURE_SIZES = {
     "sysbtn_parts.bmp": (516, 124), "panic.bmp": (800, 600),
     # The backlog's voice icon ends at (32, 78), its scroll thumb at (56, 73).
     "backrog.bmp": (800, 600), "backrog_parts.bmp": (56, 78),
+    # Six rows of buttons (256 x 64, the hovered look at x 256) and the bar below at y 384.
+    "zap_parts.bmp": (512, 416),
 }
 PICTURE_SIZES.update({f"title_{n}.bmp": (800, 600) for n in range(1, 5)})
 PICTURE_SIZES.update({f"specal_{n}.bmp": (800, 600) for n in range(1, 5)})
@@ -243,6 +276,10 @@ class Sample:
         for archive, names in REQUIRED.items():
             for name in names:
                 self.report.check(lower(name) in self.members.get(archive, {}), f"{archive} holds {name}")
+        listed = {lower(name) for names in REQUIRED.values() for name in names}
+        for name, source in sorted(program_fixed_names().items()):
+            self.report.check(lower(name) in listed or name in NOT_REQUIRED,
+                              f"{name}, opened by name in {source}, is in REQUIRED or NOT_REQUIRED")
 
     def check_pictures(self):
         for archive in PICTURE_ARCHIVES:
