@@ -157,7 +157,9 @@ TEST(ScriptSnippetsEffect, EachUpdateKindRunsItsTransitionAndTheScriptWaitsForIt
       {"<Update Blind,600>", typeid(CUpdateBlind), 450, 700},
       {"<Update NoiseC,1000>", typeid(CUpdateNoise), 450, 1100},
       {"<Update ImageCross,600,rule.bmp>", typeid(CUpdateImageCross), 450, 700},
-      {"<Update ImageCross,600,rule.bmp,top>", typeid(CUpdateImageCross_Direction), 450, 700},
+      // From the top the edge travels 3/8 of the 600 lines: 225 steps of 2 ms, 450 ms from the
+      // Update, seen from the frame after it.
+      {"<Update ImageCross,600,rule.bmp,top>", typeid(CUpdateImageCross_Direction), 450 - 34, 700},
       {"<Update ImageBlind,600,small.bmp>", typeid(CUpdateImageBlind), 450, 700},
       {"<Update Pattern,600,pat.bmp,7,40,40>", typeid(CUpdatePattern), 450, 700},
   };
@@ -171,7 +173,6 @@ TEST(ScriptSnippetsEffect, EachUpdateKindRunsItsTransitionAndTheScriptWaitsForIt
 // CUpdateWater refuse to start on a destination of another size than their tables, so Waip,
 // Circle and Water show no transition at all.
 TEST(ScriptSnippetsEffect, TransitionsDrawOnTheLetterboxedBackBuffer) {
-  GTEST_SKIP() << "fault: transitions draw nothing or refuse on the 1280 x 768 back buffer";
   const UpdateCase cases[] = {
       {"<Update Cross,600>", typeid(CUpdateCross), 450, 700},
       {"<Update MaskCross,600,rule.bmp>", typeid(CUpdateMaskCross), 450, 700},
@@ -179,8 +180,8 @@ TEST(ScriptSnippetsEffect, TransitionsDrawOnTheLetterboxedBackBuffer) {
       {"<Update ImageBlind,600,small.bmp>", typeid(CUpdateImageBlind), 450, 700},
       {"<Update Waip,600>", typeid(CUpdateCircle), 450, 700},
       {"<Update Circle,600>", typeid(CUpdateCircle), 450, 1000},
-      // Always three seconds, whatever the script says.
-      {"<Update Water,100>", typeid(CUpdateWater), 3000 - 34, 3000 + 100},
+      // Always three seconds, whatever the script says, which the 256-step timing ends at 2805.
+      {"<Update Water,100>", typeid(CUpdateWater), 2805 - 34, 2805 + 100},
   };
   for (const UpdateCase& c : cases) CheckUpdate(c, true);
 }

@@ -25,6 +25,7 @@
 #include "platform/base/Cp932.h"
 #include "platform/base/TestMode.h"
 #include "platform/display/TestModeDisplay.h"
+#include "screens/title/CTitle.h"
 
 namespace snippet {
 
@@ -127,6 +128,23 @@ class Game {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
+  // The title goes when its New game starts the game; started here at the first frame, the game
+  // would find the title's opening still running, its fades drawing over the scene. The title
+  // ends, and with it whatever fade or wait it is waiting for (cut short, not finished).
+  static void CloseTitle(CGameApp& app) {
+    CTitle& title = app.GetTitle();
+    CTaskList& tasks = app.GetTaskList();
+    if (!tasks.Contains(&title)) return;
+    for (CTask* t = tasks.GetHead()->GetNext(); t && t != tasks.GetTail(); t = t->GetNext()) {
+      auto* task = dynamic_cast<CGameTask*>(t);
+      if (!task || task->GetParent() != &title) continue;
+      task->SetParent(nullptr);
+      task->ClearEndCallback();
+      task->End();
+    }
+    title.End();
+  }
+
   // The run as described; false when the program did not reach its frame loop, the game did
   // not start or the run went past the probe's limit.
   bool Play(const Run& run) {
@@ -136,6 +154,7 @@ class Game {
         [&](CGameApp& app, int frame) {
           CGameMain& main = app.GetGameMain();
           if (frame == 1) {
+            CloseTitle(app);
             started = main.StartGame(run.script.c_str(), nullptr) == 1;
             if (run.skip) {
               // Skip needs the bar on screen, which a new game hides until its script shows it.

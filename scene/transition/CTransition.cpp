@@ -22,6 +22,7 @@ DWORD CTransition::Progress(const Timing& timing, DWORD elapsed, DWORD cap) {
 }
 
 void CTransition::BeginStart(DWORD duration, int shift) {
+  m_target.Unbind();
   m_startTime = GetTime();
   m_timing = MakeTiming(duration, shift);
 }
@@ -33,4 +34,25 @@ bool CTransition::FitPlane(const CAlphaPlane* source, int w, int h, CAlphaPlane*
   if (!source || source->IsEmpty() || out->Create(w, h) != 0) return false;
   out->Blt(0, 0, w, h, source, 0, 0, 0);
   return true;
+}
+
+void CTransition::Dispatch(int phase) {
+  if (phase != 1 || IsKilled() || IsSleeping()) {
+    CGameTask::Dispatch(phase);
+    return;
+  }
+  m_presented = false;
+  m_drawing = true;
+  m_target.Fetch();
+  CGameTask::Dispatch(phase);
+  m_drawing = false;
+  if (!m_presented) m_target.Present();
+}
+
+void CTransition::End() {
+  if (m_drawing && !m_presented) {
+    m_target.Present();
+    m_presented = true;
+  }
+  CGameTask::End();
 }

@@ -6,6 +6,7 @@
 
 #include "framework/task/CGameTask.h"
 #include "platform/base/Types.h"
+#include "scene/transition/CTransitionTarget.h"
 
 class CAlphaPlane;
 class CDirectDrawSurface;
@@ -31,15 +32,31 @@ class CTransition : public CGameTask {
   // (elapsed / step) x factor capped at `cap`; never overflows, whatever the elapsed time.
   static DWORD Progress(const Timing& timing, DWORD elapsed, DWORD cap = 255);
 
+  // The draw phase runs on the target: the game area fetched before, the frame copied back
+  // after (unless the frame ended the transition, which copied it already).
+  void Dispatch(int phase) override;
+  // The task's end. Ended by its own frame, the frame is copied onto the destination first: the
+  // completion it calls may read the destination or draw over it. Ended from outside (a screen
+  // cut short), it draws nothing, as the task's end never did.
+  void End();
+
   DWORD GetDuration() const { return m_timing.duration; }
+  // Whether the running transition draws on a work surface for a larger destination.
+  int IsDrawingOnWork() const { return m_target.IsWorking(); }
   DWORD GetStep() const { return m_timing.step; }
   DWORD GetFactor() const { return m_timing.factor; }
 
  protected:
   CTransition(const char* name);
 
-  // The first half of every Start: the start time and the timing.
+  // The first half of every Start: the start time and the timing; the previous target is let go.
   void BeginStart(DWORD duration, int shift = 8);
+  // The surface the transition draws on for `destination`, whose game area has the picture's
+  // size (CTransitionTarget::Bind); null when there is none.
+  CDirectDrawSurface* BindTarget(CDirectDrawSurface* destination, const CDirectDrawSurface* picture) {
+    return m_target.Bind(destination, picture);
+  }
+
   // The second half: the owner, its completion and the task at the game screen's priority.
   template <auto Completion, typename CompletionClass = MemberClassOf<Completion>>
   int Launch(CGameTask* owner) {
@@ -70,4 +87,9 @@ class CTransition : public CGameTask {
 
   Timing m_timing;
   DWORD m_startTime = 0;
+
+ private:
+  CTransitionTarget m_target;
+  bool m_drawing = false;
+  bool m_presented = false;
 };

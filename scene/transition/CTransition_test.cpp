@@ -1,10 +1,15 @@
 // What every transition of the family shares: a release finishes it at once and its owner is
-// called back once; a start that cannot run calls the owner back at once.
+// called back once; a start that cannot run calls the owner back at once; on a back buffer
+// larger than its pictures it draws the same frames into the game area as on one of their size.
 #include "scene/transition/CTransition.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "framework/display/CDirectDrawManager.h"
+#include "framework/image/NoiseGenerator.h"
 #include "scene/transition/CUpdateBlind.h"
 #include "scene/transition/CUpdateCircle.h"
 #include "scene/transition/CUpdateCross.h"
@@ -115,6 +120,12 @@ std::vector<Member> Members() {
                                               f.work.get(), &o);
        },
        [](F& f) -> CTransition* { return &f.water; }, true},
+      {"CUpdateCross",
+       [](F& f, Owner& o) {
+         return f.cross.Start<&Owner::Resume>(2000, f.back.get(), f.oldPicture.get(), f.newPicture.get(), nullptr,
+                                              &o);
+       },
+       [](F& f) -> CTransition* { return &f.cross; }, true},
   };
 }
 
@@ -251,6 +262,70 @@ TEST_F(FamilyTest, AStartThatCannotRunCallsTheOwnerBackAtOnce) {
   ASSERT_EQ(circle.Start<&Owner::Resume>(100, 0, back.get(), oldPicture.get(), newPicture.get(), &c), 0);
   Frame(200);
   EXPECT_EQ(c.resumed, 1);
+}
+
+// Bands of colours across and down, so that a frame drawn at other coordinates or by another
+// size's arithmetic shows.
+void Paint(CDirectDrawSurface& s, int seed) {
+  for (int band = 0; band < 16; ++band) {
+    const int v = (band * 37 + seed * 91) & 0xFF;
+    s.FillRect(band * 50, 0, 50, kH, v, 255 - v, (v * 3) & 0xFF);
+    s.FillRect(0, band * 40 + 10, kW, 12, (v + 60) & 0xFF, v, 255 - v);
+  }
+}
+
+// FNV-1a of the top-left w x h pixels.
+uint64_t AreaHash(CDirectDrawSurface& s, int w, int h) {
+  const BYTE* p = s.Lock();
+  if (!p) return 0;
+  const int bpp = blit_reference::Bpp(s.GetPixelFormat());
+  uint64_t hash = 1469598103934665603ull;
+  for (int y = 0; y < h; ++y) {
+    const BYTE* row = p + static_cast<ptrdiff_t>(y) * s.GetPitch();
+    for (int i = 0; i < w * bpp; ++i) hash = (hash ^ row[i]) * 1099511628211ull;
+  }
+  s.Unlock();
+  return hash;
+}
+
+constexpr int kDisplayW = 1280, kDisplayH = 768;
+
+TEST_F(FamilyTest, EachDrawsTheSameFramesIntoTheGameAreaOfALargerBackBuffer) {
+  ASSERT_EQ(GetDirectDrawManager().Init(nullptr, 0, 0), 0);
+  Paint(*oldPicture, 1);
+  Paint(*newPicture, 2);
+  // What lies right of and below the game area on the display; no transition may touch it.
+  const uint32_t outside = Colour(8888, 10, 20, 30);
+  for (const Member& m : Members()) {
+    SCOPED_TRACE(m.name);
+    std::vector<uint64_t> frames[2];
+    int resumedAfter[2] = {0, 0};
+    for (int run = 0; run < 2; ++run) {
+      back = run == 0 ? Make(8888, 0, 255, 0) : Make(8888, 10, 20, 30, kDisplayW, kDisplayH);
+      back->FillRect(0, 0, kW, kH, 0, 255, 0);
+      SetNoiseState(1);
+      Owner owner;
+      ASSERT_EQ(m.start(*this, owner), 0);
+      EXPECT_EQ(m.task(*this)->IsDrawingOnWork(), run);
+      for (int i = 0; i < 200 && !owner.resumed; ++i) {
+        Frame(33);
+        frames[run].push_back(AreaHash(*back, kW, kH));
+        if (run == 1) {
+          for (int y : {0, 300, kH - 1}) ASSERT_EQ(Raw(*back, kW, y), outside) << "frame " << i;
+          for (int y : {0, 300, kH, kDisplayH - 1}) ASSERT_EQ(Raw(*back, kDisplayW - 1, y), outside) << "frame " << i;
+          for (int x : {0, 400, kW - 1}) ASSERT_EQ(Raw(*back, x, kH), outside) << "frame " << i;
+        }
+      }
+      resumedAfter[run] = owner.resumed ? static_cast<int>(frames[run].size()) : 0;
+      EXPECT_EQ(owner.resumed, 1);
+    }
+    EXPECT_EQ(resumedAfter[1], resumedAfter[0]);
+    ASSERT_EQ(frames[1].size(), frames[0].size());
+    for (size_t i = 0; i < frames[0].size(); ++i) EXPECT_EQ(frames[1][i], frames[0][i]) << "frame " << i;
+    // The frames moved on: the game area was not simply left as it was.
+    EXPECT_GT(frames[0].size(), 3u);
+    EXPECT_NE(frames[0].front(), frames[0].back());
+  }
 }
 
 }  // namespace

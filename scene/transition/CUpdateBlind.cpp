@@ -9,15 +9,15 @@ CUpdateBlind::CUpdateBlind() : CTransition("CUpdateBlind") { SetHandler<&CUpdate
 bool CUpdateBlind::Prepare(DWORD duration, int vertical, int alpha, CDirectDrawSurface* destination,
                            CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture, CDirectDrawSurface* work) {
   BeginStart(duration);
-  m_destination = destination;
   m_old = oldPicture;
   m_new = newPicture;
+  m_destination = BindTarget(destination, newPicture ? newPicture : oldPicture);
   m_work = work;
   m_vertical = vertical;
   m_alpha = alpha;
   m_last = 0;
-  if (!destination || !work) return false;
-  m_size = std::max(vertical ? destination->GetHeight() : destination->GetWidth(), 0);
+  if (!m_destination || !work) return false;
+  m_size = std::max(vertical ? m_destination->GetHeight() : m_destination->GetWidth(), 0);
   m_total = TotalSteps(m_size);
   m_timing.step = std::max<DWORD>(m_timing.duration / m_total, 1);
   m_timing.factor = std::max<DWORD>(m_total / m_timing.duration, 1);

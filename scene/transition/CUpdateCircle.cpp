@@ -23,12 +23,12 @@ BYTE CUpdateCircle::MaskValue(int v) {
 bool CUpdateCircle::Prepare(DWORD duration, int mode, CDirectDrawSurface* destination,
                             CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture) {
   BeginStart(duration);
-  m_destination = destination;
   m_old = oldPicture;
   m_new = newPicture;
+  m_destination = BindTarget(destination, newPicture ? newPicture : oldPicture);
   m_mode = mode == 1 ? 1 : 0;
-  if (!destination) return false;
-  int w = destination->GetWidth(), h = destination->GetHeight();
+  if (!m_destination) return false;
+  int w = m_destination->GetWidth(), h = m_destination->GetHeight();
   const CEffectTable& tables = GetEffectTable();
   m_pattern = m_mode == 1 ? tables.AnglePattern() : tables.RingPattern();
   // The patterns are made for the game's size once; another size would read past them.

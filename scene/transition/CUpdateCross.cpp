@@ -7,9 +7,9 @@ CUpdateCross::CUpdateCross() : CTransition("CUpdateCross") { SetHandler<&CUpdate
 void CUpdateCross::Prepare(DWORD duration, CDirectDrawSurface* destination, CDirectDrawSurface* from,
                            CDirectDrawSurface* to, const Area* area) {
   BeginStart(duration);
-  m_destination = destination;
   m_from = from;
   m_to = to;
+  m_destination = BindTarget(destination, to ? to : from);
   m_area = area ? *area : Area{};
 }
 

@@ -15,13 +15,13 @@ int CUpdateImageBlind::MapValue(int e, int soft) {
 bool CUpdateImageBlind::Prepare(DWORD duration, const CAlphaPlane* rule, CDirectDrawSurface* destination,
                                 CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture, int soft) {
   BeginStart(duration);
-  m_destination = destination;
   m_old = oldPicture;
   m_new = newPicture;
+  m_destination = BindTarget(destination, newPicture ? newPicture : oldPicture);
   m_soft = soft;
   m_map.Release();
-  if (!destination) return false;
-  int w = destination->GetWidth(), h = destination->GetHeight();
+  if (!m_destination) return false;
+  int w = m_destination->GetWidth(), h = m_destination->GetHeight();
   return FitPlane(rule, w, h, &m_rule) && m_map.Create(w, h) == 0;
 }
 

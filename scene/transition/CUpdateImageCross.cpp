@@ -9,12 +9,12 @@ CUpdateImageCross::CUpdateImageCross() : CTransition("CUpdateImageCross") {
 bool CUpdateImageCross::Prepare(DWORD duration, const CAlphaPlane* rule, CDirectDrawSurface* destination,
                                 CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture) {
   BeginStart(duration, 9);
-  m_destination = destination;
   m_old = oldPicture;
   m_new = newPicture;
+  m_destination = BindTarget(destination, newPicture ? newPicture : oldPicture);
   m_map.Release();
-  if (!destination) return false;
-  int w = destination->GetWidth(), h = destination->GetHeight();
+  if (!m_destination) return false;
+  int w = m_destination->GetWidth(), h = m_destination->GetHeight();
   return FitPlane(rule, w, h, &m_rule) && m_map.Create(w, h) == 0;
 }
 

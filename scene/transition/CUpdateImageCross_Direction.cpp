@@ -12,13 +12,13 @@ bool CUpdateImageCross_Direction::Prepare(DWORD duration, const CAlphaPlane* gra
                                           CDirectDrawSurface* destination, CDirectDrawSurface* oldPicture,
                                           CDirectDrawSurface* newPicture, int direction) {
   BeginStart(duration);
-  m_destination = destination;
   m_old = oldPicture;
   m_new = newPicture;
+  m_destination = BindTarget(destination, newPicture ? newPicture : oldPicture);
   m_direction = direction;
   m_map.Release();
-  if (!destination || direction < kFromLeft || direction > kFromBottom) return false;
-  int w = destination->GetWidth(), h = destination->GetHeight();
+  if (!m_destination || direction < kFromLeft || direction > kFromBottom) return false;
+  int w = m_destination->GetWidth(), h = m_destination->GetHeight();
   bool across = direction == kFromLeft || direction == kFromRight;
   m_travel = std::max<DWORD>(static_cast<DWORD>(3 * (across ? w : h) / 8), 1);
   m_timing.step = std::max<DWORD>(m_timing.duration / m_travel, 1);

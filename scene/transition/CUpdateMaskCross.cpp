@@ -79,12 +79,12 @@ CUpdateMaskCross::CUpdateMaskCross() : CTransition("CUpdateMaskCross") { SetHand
 bool CUpdateMaskCross::Prepare(DWORD duration, const CAlphaPlane* mask, CDirectDrawSurface* destination,
                                CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture, int reverse) {
   BeginStart(duration);
-  m_destination = destination;
   m_old = oldPicture;
   m_new = newPicture;
+  m_destination = BindTarget(destination, newPicture ? newPicture : oldPicture);
   m_reverse = reverse;
-  if (!destination) return false;
-  return FitPlane(mask, destination->GetWidth(), destination->GetHeight(), &m_mask);
+  if (!m_destination) return false;
+  return FitPlane(mask, m_destination->GetWidth(), m_destination->GetHeight(), &m_mask);
 }
 
 void CUpdateMaskCross::Finish() {

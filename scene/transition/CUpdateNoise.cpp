@@ -20,13 +20,13 @@ bool CUpdateNoise::Prepare(DWORD duration, CDirectDrawSurface* destination, CDir
                            CDirectDrawSurface* newPicture, CDirectDrawSurface* noise, const Area* area) {
   BeginStart(duration);
   m_timing = HalfTiming(duration);
-  m_destination = destination;
   m_old = oldPicture;
+  m_destination = BindTarget(destination, newPicture ? newPicture : oldPicture);
   m_new = newPicture;
   m_noise = noise;
   m_area = area ? *area : Area{};
   m_phase = 0;
-  return destination && noise;
+  return m_destination && noise;
 }
 
 void CUpdateNoise::OnDraw() {

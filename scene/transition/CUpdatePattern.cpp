@@ -10,12 +10,12 @@ bool CUpdatePattern::Prepare(DWORD duration, DWORD frames, int tileWidth, int ti
                              CDirectDrawSurface* destination, CDirectDrawSurface* newPicture,
                              CDirectDrawSurface* pattern) {
   BeginStart(duration);
-  m_destination = destination;
   m_new = newPicture;
+  m_destination = BindTarget(destination, newPicture);
   m_pattern = pattern;
   // A tile side of 0 would divide by zero in the tile count; the largest side keeps the
   // frame offsets inside an int.
-  if (!destination || frames == 0 || tileWidth < 1 || tileHeight < 1 || tileWidth > 0x10000 ||
+  if (!m_destination || frames == 0 || tileWidth < 1 || tileHeight < 1 || tileWidth > 0x10000 ||
       tileHeight > 0x10000 || frames > 0x8000) {
     return false;
   }
@@ -24,8 +24,8 @@ bool CUpdatePattern::Prepare(DWORD duration, DWORD frames, int tileWidth, int ti
   m_tileHeight = tileHeight;
   m_timing.step = std::max<DWORD>(m_timing.duration / frames, 1);
   m_timing.factor = std::max<DWORD>(frames / m_timing.duration, 1);
-  m_columns = TileCount(destination->GetWidth(), tileWidth);
-  m_rows = TileCount(destination->GetHeight(), tileHeight);
+  m_columns = TileCount(m_destination->GetWidth(), tileWidth);
+  m_rows = TileCount(m_destination->GetHeight(), tileHeight);
   return true;
 }
 

@@ -44,12 +44,12 @@ bool CUpdateWater::BuildTables(int w, int h) {
 bool CUpdateWater::Prepare(DWORD duration, CDirectDrawSurface* destination, CDirectDrawSurface* oldPicture,
                            CDirectDrawSurface* newPicture, CDirectDrawSurface* work) {
   BeginStart(duration);
-  m_destination = destination;
   m_old = oldPicture;
   m_new = newPicture;
+  m_destination = BindTarget(destination, newPicture ? newPicture : oldPicture);
   m_work = work;
-  if (!destination || !work) return false;
-  int w = destination->GetWidth(), h = destination->GetHeight();
+  if (!m_destination || !work) return false;
+  int w = m_destination->GetWidth(), h = m_destination->GetHeight();
   // The ripple reads the work surface at the destination's coordinates.
   if (work->GetWidth() < w || work->GetHeight() < h) return false;
   if ((m_tableWidth != w || m_tableHeight != h) && !BuildTables(w, h)) return false;
