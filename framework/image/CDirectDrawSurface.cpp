@@ -215,7 +215,8 @@ class CDirectDrawSurface::PngRows : public CPngDecoder::Sink {
     // many pixels at a time.
     const BYTE* __restrict from = rgba;
     BYTE* __restrict to = m_bits + static_cast<ptrdiff_t>(y) * m_pitch;
-    for (int x = 0; x < m_width; ++x) {
+    const int width = m_width;
+    for (int x = 0; x < width; ++x) {
       uint32_t pixel;
       std::memcpy(&pixel, from + x * 4, 4);
       // Little-endian R, G, B, A read as one word: red and blue change places, alpha goes.
@@ -224,7 +225,11 @@ class CDirectDrawSurface::PngRows : public CPngDecoder::Sink {
     }
     if (m_plane) {
       BYTE* __restrict alpha = m_plane->GetRow(y);
-      for (int x = 0; x < m_width; ++x) alpha[x] = from[x * 4 + 3];
+      for (int x = 0; x < width; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, from + x * 4, 4);
+        alpha[x] = static_cast<BYTE>(pixel >> 24);
+      }
     }
   }
 
