@@ -1,8 +1,5 @@
 #include "framework/image/CDIB.h"
 
-#include <png.h>
-
-#include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +10,7 @@
 #include "framework/archive/CArchiveFile.h"
 #include "framework/image/pixel/BlendTables.h"
 #include "framework/image/CDirectDrawSurface.h"
+#include "framework/image/CPngDecoder.h"
 #include "framework/image/MmxFlag.h"
 #include "framework/util/CLogFile.h"
 #include "platform/base/Cp932.h"
@@ -25,8 +23,6 @@ namespace {
 constexpr DWORD kMaxFileSize = DWORD{1} << 29;
 // The BMP headers: 14 bytes of file header, then at least the 40-byte info header.
 constexpr size_t kBmpHeaderSize = 54;
-// libpng's limit on a single ancillary chunk (text, profiles) held in memory.
-constexpr png_alloc_size_t kPngChunkMax = png_alloc_size_t{8} << 20;
 
 uint16_t U16(const BYTE* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t U32(const BYTE* p) {
@@ -69,78 +65,6 @@ const char* BaseName(const char* path) {
     if (*p == '\\' || *p == '/') base = p + 1;
   }
   return base;
-}
-
-struct PngSource {
-  const BYTE* data;
-  size_t size;
-  size_t position;
-};
-
-[[noreturn]] void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void PngWarning(png_structp, png_const_charp) {}
-
-// The decoded picture: width x height pixels of 4 bytes (blue, green, red, alpha or filler),
-// in a buffer that the caller frees with std::free.
-struct DecodedPng {
-  BYTE* pixels = nullptr;
-  png_uint_32 width = 0;
-  png_uint_32 height = 0;
-  int colorType = 0;
-};
-
-// libpng reports errors by a long jump back into this function, so nothing here has a
-// destructor, and what the error road frees lives in volatile variables.
-int DecodePng(const BYTE* data, size_t size, DecodedPng* out) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-  if (!png) return CDIB::kNoPngReadStruct;
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return CDIB::kNoPngInfoStruct;
-  }
-  PngSource source{data, size, 0};
-  BYTE* volatile buffer = nullptr;
-  png_bytep* volatile rows = nullptr;
-  if (setjmp(png_jmpbuf(png))) {
-    std::free(buffer);
-    std::free(rows);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return CDIB::kDamaged;
-  }
-  png_set_user_limits(png, CDIB::kMaxSide, CDIB::kMaxSide);
-  png_set_chunk_malloc_max(png, kPngChunkMax);
-  png_set_read_fn(png, &source, CDIB::PngReadCallback);
-  png_read_info(png, info);
-  png_uint_32 width = 0, height = 0;
-  int depth = 0, colorType = 0;
-  png_get_IHDR(png, info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
-  if (width == 0 || height == 0 || static_cast<uint64_t>(width) * height > CDIB::kMaxPixels) {
-    png_error(png, "picture size");
-  }
-  // Every pixel becomes blue, green, red and alpha (or a filler byte of 0).
-  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_expand(png);
-  if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_expand(png);
-  if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand(png);
-  if (depth > 8) png_set_strip_16(png);
-  if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-  if (!(colorType & PNG_COLOR_MASK_ALPHA)) png_set_filler(png, 0, PNG_FILLER_AFTER);
-  png_set_bgr(png);
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) png_error(png, "row layout");
-  buffer = static_cast<BYTE*>(std::malloc(static_cast<size_t>(width) * height * 4));
-  rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
-  if (!buffer || !rows) png_error(png, "out of memory");
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = buffer + static_cast<size_t>(y) * width * 4;
-  png_read_image(png, rows);
-  std::free(rows);
-  png_destroy_read_struct(&png, &info, nullptr);
-  out->pixels = buffer;
-  out->width = width;
-  out->height = height;
-  out->colorType = colorType;
-  return CDIB::kLoaded;
 }
 
 }  // namespace
@@ -253,20 +177,18 @@ BYTE* CDIB::GetPixelPtr(int x, int y) const {
   return m_rows[y] + x * 3;
 }
 
-int CDIB::Read(const char* fileName, CArchiveFile* archive) {
-  if (!fileName) return kNoPicture;
-  int isBmp = HasPngExtension(fileName) ? 0 : 1;
+int CDIB::IsPngName(const char* fileName) { return fileName && HasPngExtension(fileName) ? 1 : 0; }
+
+int CDIB::ReadFileBytes(const char* fileName, CArchiveFile* archive, std::unique_ptr<BYTE[]>* data, DWORD* size) {
+  if (!fileName || !data || !size) return kNoPicture;
   if (archive) {
-    DWORD size = 0;
-    if (!archive->GetSize(fileName, &size) || size == 0 || size > kMaxFileSize) return kNoPicture;
-    SetName(fileName);
-    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[size]);
+    DWORD length = 0;
+    if (!archive->GetSize(fileName, &length) || length == 0 || length > kMaxFileSize) return kNoPicture;
+    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[length]);
     if (!buffer || !archive->Read(fileName, buffer.get())) return kNoPicture;
-    int result = LoadFromMemory(buffer.get(), 0, size, isBmp);
-    if (result == kUnknownFormat) {
-      GetEngineLog().Print(u8"CDIB::Readで無効なフォーマットのファイル %s"_sj, fileName);
-    }
-    return result;
+    *data = std::move(buffer);
+    *size = length;
+    return kLoaded;
   }
   const std::string& startDir = CQBLApp::GetCurrentDir();
   if (!startDir.empty()) SetCurrentDirectoryA(startDir.c_str());
@@ -274,23 +196,38 @@ int CDIB::Read(const char* fileName, CArchiveFile* archive) {
                             nullptr);
   if (file == INVALID_HANDLE_VALUE) return kNoPicture;
   DWORD high = 0;
-  DWORD size = GetFileSize(file, &high);
+  DWORD length = GetFileSize(file, &high);
   std::unique_ptr<BYTE[]> buffer;
-  bool ok = size != INVALID_FILE_SIZE && high == 0 && size <= kMaxFileSize;
+  bool ok = length != INVALID_FILE_SIZE && high == 0 && length <= kMaxFileSize;
   if (ok) {
-    buffer.reset(new (std::nothrow) BYTE[size > 0 ? size : 1]);
+    buffer.reset(new (std::nothrow) BYTE[length > 0 ? length : 1]);
     ok = buffer != nullptr;
   }
   DWORD total = 0;
-  while (ok && total < size) {
+  while (ok && total < length) {
     DWORD got = 0;
-    if (!ReadFile(file, buffer.get() + total, size - total, &got, nullptr) || got == 0) ok = false;
+    if (!ReadFile(file, buffer.get() + total, length - total, &got, nullptr) || got == 0) ok = false;
     total += got;
   }
   CloseHandle(file);
   if (!ok) return kNoPicture;
-  SetName(BaseName(fileName));
-  return LoadFromMemory(buffer.get(), 0, size, isBmp);
+  *data = std::move(buffer);
+  *size = length;
+  return kLoaded;
+}
+
+int CDIB::Read(const char* fileName, CArchiveFile* archive) {
+  if (!fileName) return kNoPicture;
+  int isBmp = HasPngExtension(fileName) ? 0 : 1;
+  std::unique_ptr<BYTE[]> buffer;
+  DWORD size = 0;
+  if (ReadFileBytes(fileName, archive, &buffer, &size) != kLoaded) return kNoPicture;
+  SetName(archive ? fileName : BaseName(fileName));
+  int result = LoadFromMemory(buffer.get(), 0, size, isBmp);
+  if (archive && result == kUnknownFormat) {
+    GetEngineLog().Print(u8"CDIB::Readで無効なフォーマットのファイル %s"_sj, fileName);
+  }
+  return result;
 }
 
 int CDIB::LoadFromMemory(const BYTE* data, int, size_t size, int isBmp) {
@@ -359,43 +296,52 @@ int CDIB::LoadBmp(const BYTE* data, size_t size) {
   return kLoaded;
 }
 
-void CDIB::PngReadCallback(png_struct_def* png, BYTE* destination, size_t length) {
-  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-  if (!source || length > source->size - source->position) png_error(png, "read past the end of the data");
-  std::memcpy(destination, source->data + source->position, length);
-  source->position += length;
-}
-
-int CDIB::LoadPng(const BYTE* data, size_t size) {
-  if (png_sig_cmp(data, 0, size < 8 ? size : 8) != 0) return kNoPngSignature;
-  DecodedPng decoded;
-  int result = DecodePng(data, size, &decoded);
-  if (result != kLoaded) return result;
-  int width = static_cast<int>(decoded.width);
-  int height = static_cast<int>(decoded.height);
-  m_alphaPlane.Release();
-  if (!CreateSection(width, height) || m_alphaPlane.Create(width, height) != 0) {
-    Release();
-    std::free(decoded.pixels);
-    return kNoPicture;
+// The decoded rows of a PNG written into the picture's section and plane.
+class CDIB::PngRows : public CPngDecoder::Sink {
+ public:
+  explicit PngRows(CDIB* dib) : m_dib(dib) {}
+  int Begin(int width, int height, int alphaChannel) override {
+    m_dib->m_alphaPlane.Release();
+    if (!m_dib->CreateSection(width, height) || m_dib->m_alphaPlane.Create(width, height) != 0) {
+      m_dib->Release();
+      return kNoPicture;
+    }
+    m_alphaChannel = alphaChannel;
+    // Transparency from a tRNS chunk alone expands the pixels but leaves the plane opaque.
+    if (!alphaChannel) m_dib->m_alphaPlane.Fill(255);
+    return kLoaded;
   }
-  bool alphaChannel = (decoded.colorType & PNG_COLOR_MASK_ALPHA) != 0;
-  // Transparency from a tRNS chunk alone expands the pixels but leaves the plane opaque.
-  if (!alphaChannel) m_alphaPlane.Fill(255);
-  for (int y = 0; y < height; ++y) {
-    const BYTE* from = decoded.pixels + static_cast<size_t>(y) * width * 4;
-    BYTE* to = m_rows[y];
-    BYTE* alpha = m_alphaPlane.GetRow(y);
-    for (int x = 0; x < width; ++x, from += 4, to += 3) {
-      to[0] = from[0];
-      to[1] = from[1];
-      to[2] = from[2];
-      if (alphaChannel) alpha[x] = from[3];
+  void Row(int y, const BYTE* from) override {
+    BYTE* to = m_dib->m_rows[y];
+    const int width = m_dib->m_width;
+    if (m_alphaChannel) {
+      BYTE* alpha = m_dib->m_alphaPlane.GetRow(y);
+      for (int x = 0; x < width; ++x, from += 4, to += 3) {
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+        alpha[x] = from[3];
+      }
+    } else {
+      for (int x = 0; x < width; ++x, from += 4, to += 3) {
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+      }
     }
   }
-  std::free(decoded.pixels);
-  m_hasAlpha = 1;
-  return kLoaded;
+  void Abandon() override { m_dib->Release(); }
+
+ private:
+  CDIB* m_dib;
+  int m_alphaChannel = 0;
+};
+
+int CDIB::LoadPng(const BYTE* data, size_t size) {
+  PngRows rows(this);
+  const int result = CPngDecoder::Decode(data, size, &rows);
+  if (result == kLoaded) m_hasAlpha = 1;
+  return result;
 }
 
 int CDIB::SaveBmp(const char* path) const {

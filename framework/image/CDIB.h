@@ -20,7 +20,6 @@
 
 class CArchiveFile;
 class CDirectDrawSurface;
-struct png_struct_def;
 
 class CDIB : public CMessageReceiver {
  public:
@@ -130,11 +129,15 @@ class CDIB : public CMessageReceiver {
   // Builds the three blend tables (BlendTables.h); the application base calls it once before
   // the window exists.
   static void BuildBlendTables();
-  // The PNG decoder's read function over the in-memory file: each request takes the next
-  // bytes, and a request past the end fails the decoding.
-  static void PngReadCallback(png_struct_def* png, BYTE* destination, size_t length);
 
  protected:
+  // 1 when the name ends in ".png" in any case: such a picture is read as a PNG, any other as a
+  // BMP.
+  static int IsPngName(const char* fileName);
+  // The whole file, from the archive member or (without an archive) the file of that name
+  // relative to the start-up folder: kLoaded, or kNoPicture when it is missing, unreadable,
+  // empty in an archive or larger than any picture can be.
+  static int ReadFileBytes(const char* fileName, CArchiveFile* archive, std::unique_ptr<BYTE[]>* data, DWORD* size);
   void SetHasAlpha(int flag) { m_hasAlpha = flag; }
   // Geometry of a picture whose pixels live elsewhere (a wrapped DirectDraw surface).
   void SetForeignGeometry(int width, int height, int stride);
@@ -142,6 +145,8 @@ class CDIB : public CMessageReceiver {
   void SetName(const char* name);
 
  private:
+  class PngRows;
+
   // The top-down section of height + 2 rows, its DC and row table, all black; the plane is
   // the caller's. false when it cannot be made.
   bool CreateSection(int width, int height);

@@ -1,10 +1,14 @@
 #include "framework/image/CDirectDrawSurface.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "framework/app/CEngineStatics.h"
 #include "framework/app/CQBLApp.h"
 #include "framework/display/CDirectDrawManager.h"
+#include "framework/image/CPngDecoder.h"
 #include "framework/util/CLogFile.h"
 
 namespace {
@@ -117,6 +121,10 @@ int CDirectDrawSurface::Read(IDirectDraw* directDraw, const char* fileName, DWOR
     return CDIB::Read(fileName, archive);
   }
   if (m_surface || IsCreated() || !directDraw) return 1;
+  if (IsPngName(fileName)) {
+    const int direct = ReadPngDirect(directDraw, fileName, caps, pixelFormat, archive);
+    if (direct != kNotDirect) return direct;
+  }
   // The picture is decoded into a 24-bit DIB first and converted by GDI; the local object
   // frees it on every road out.
   CDIB picture;
@@ -157,6 +165,111 @@ int CDirectDrawSurface::Read(IDirectDraw* directDraw, const char* fileName, DWOR
   m_fileName = fileName;
   ClearDirtyRect();
   return 0;
+}
+
+// The rows of a PNG written straight into a 32-bit surface (blue, green, red and a zero byte,
+// as GDI converts a 24-bit picture into one) and into the plane.
+class CDirectDrawSurface::PngRows : public CPngDecoder::Sink {
+ public:
+  PngRows(CDirectDrawSurface* surface, IDirectDraw* directDraw, DWORD caps, int pixelFormat)
+      : m_surface(surface), m_directDraw(directDraw), m_caps(caps), m_pixelFormat(pixelFormat) {}
+
+  int Begin(int width, int height, int alphaChannel) override {
+    CDirectDrawSurface& s = *m_surface;
+    HRESULT hr = CreateOffscreen(m_directDraw, width, height, m_caps, NoVideoMemory, &s.m_surface, &m_used);
+    if (hr != DD_OK) return hr;
+    s.m_pixelFormat = m_pixelFormat;
+    hr = s.LearnSurface(DDLOCK_WAIT);
+    if (hr != DD_OK) {
+      s.ReleaseSurface();
+      return hr;
+    }
+    const DDPIXELFORMAT& f = s.m_desc.ddpfPixelFormat;
+    if (f.dwRGBBitCount != 32 || f.dwRBitMask != 0xFF0000 || f.dwGBitMask != 0xFF00 || f.dwBBitMask != 0xFF) {
+      s.ReleaseSurface();
+      return kNotDirect;
+    }
+    DDSURFACEDESC locked{};
+    locked.dwSize = sizeof locked;
+    if (s.m_surface->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr) != DD_OK || !locked.lpSurface) {
+      s.ReleaseSurface();
+      return 2;
+    }
+    m_bits = static_cast<BYTE*>(locked.lpSurface);
+    m_pitch = locked.lPitch;
+    CAlphaPlane* plane = s.GetPlane();
+    plane->Release();
+    if (plane->Create(width, height) != 0) {
+      s.m_surface->Unlock(nullptr);
+      s.ReleaseSurface();
+      return DDERR_OUTOFMEMORY;
+    }
+    if (!alphaChannel) plane->Fill(255);
+    m_plane = alphaChannel ? plane : nullptr;
+    m_width = width;
+    return 0;
+  }
+
+  void Row(int y, const BYTE* rgba) override {
+    // Apart: the decoder's row buffer, the surface and the plane; saying so lets the loops run
+    // many pixels at a time.
+    const BYTE* __restrict from = rgba;
+    BYTE* __restrict to = m_bits + static_cast<ptrdiff_t>(y) * m_pitch;
+    const int width = m_width;
+    for (int x = 0; x < width; ++x) {
+      uint32_t pixel;
+      std::memcpy(&pixel, from + x * 4, 4);
+      // Little-endian R, G, B, A read as one word: red and blue change places, alpha goes.
+      pixel = (pixel & 0x0000FF00) | ((pixel >> 16) & 0xFF) | ((pixel & 0xFF) << 16);
+      std::memcpy(to + x * 4, &pixel, 4);
+    }
+    if (m_plane) {
+      BYTE* __restrict alpha = m_plane->GetRow(y);
+      for (int x = 0; x < width; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, from + x * 4, 4);
+        alpha[x] = static_cast<BYTE>(pixel >> 24);
+      }
+    }
+  }
+
+  void Abandon() override {
+    m_surface->m_surface->Unlock(nullptr);
+    m_surface->ReleaseSurface();
+    m_surface->GetPlane()->Release();
+  }
+
+  // After a whole decoding: the surface unlocked and described as loaded.
+  void Finish(const char* fileName) {
+    CDirectDrawSurface& s = *m_surface;
+    s.m_surface->Unlock(nullptr);
+    s.SetHasAlpha(1);
+    s.m_memoryCaps = m_used;
+    s.m_fileName = fileName;
+    s.ClearDirtyRect();
+  }
+
+ private:
+  CDirectDrawSurface* m_surface;
+  IDirectDraw* m_directDraw;
+  DWORD m_caps;
+  int m_pixelFormat;
+  DWORD m_used = 0;
+  BYTE* m_bits = nullptr;
+  LONG m_pitch = 0;
+  CAlphaPlane* m_plane = nullptr;
+  int m_width = 0;
+};
+
+int CDirectDrawSurface::ReadPngDirect(IDirectDraw* directDraw, const char* fileName, DWORD caps, int pixelFormat,
+                                      CArchiveFile* archive) {
+  std::unique_ptr<BYTE[]> data;
+  DWORD size = 0;
+  if (ReadFileBytes(fileName, archive, &data, &size) != kLoaded) return kNoPicture;
+  PngRows rows(this, directDraw, caps, pixelFormat);
+  const int result = CPngDecoder::Decode(data.get(), size, &rows);
+  if (result == 0) rows.Finish(fileName);
+  return result;
 }
 
 int CDirectDrawSurface::Load(const char* fileName, CArchiveFile* archive) {

@@ -201,7 +201,16 @@ class CDirectDrawSurface : public CDIB {
   }
 
  private:
+  class PngRows;
+  // ReadPngDirect's answer when the surface is not of the 32-bit layout the rows are written
+  // in: the picture then takes the road through a 24-bit DIB.
+  static constexpr int kNotDirect = -1;
+
   bool IsDibMode() const { return m_pixelFormat == 0; }
+  // A PNG decoded row by row straight into a new 32-bit surface and its plane, with no whole
+  // decoded copy and no DIB between: Read's result, or kNotDirect (nothing is kept then).
+  int ReadPngDirect(IDirectDraw* directDraw, const char* fileName, DWORD caps, int pixelFormat,
+                    CArchiveFile* archive);
   // The body of the three rotations.
   int Rotate(int x, int y, CDirectDrawSurface* source, int sx, int sy, int sw, int sh, int angle, float scale,
              int centreX, int centreY, int kind, const CAlphaPlane* mask);

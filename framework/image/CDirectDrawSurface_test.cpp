@@ -362,4 +362,106 @@ TEST_F(CDirectDrawSurfaceTest, AnAttachedSurfaceIsReleasedWithTheObject) {
   EXPECT_EQ(platform::test::LiveSurfaceCount(), before - 1);
 }
 
+// A PNG on a 32-bit display is decoded straight into the surface: what it holds must be what
+// the 24-bit picture of the same file holds, converted as GDI converts it (the fourth byte
+// zero), with the same plane.
+TEST_F(CDirectDrawSurfaceTest, PngsOnA32BitDisplayHoldWhatTheirDibHolds) {
+  StartDisplay(8888);
+  ArchiveTestFolder folder;
+  auto pixels = [](int x, int y) {
+    return Rgb{static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(255 - x * 3), static_cast<uint8_t>(y * 11)};
+  };
+  auto plane = [](int x, int y) { return static_cast<uint8_t>((x * 13 + y * 5) | 1); };
+  picture_test::PngPicture palette;
+  palette.width = 3;
+  palette.colorType = PNG_COLOR_TYPE_PALETTE;
+  palette.palette = {{10, 20, 30}, {40, 50, 60}, {0, 255, 0}};
+  palette.paletteAlpha = {0, 128};
+  palette.rows = {{2, 1, 0}};
+  picture_test::PngPicture greyAlpha;
+  greyAlpha.width = 2;
+  greyAlpha.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
+  greyAlpha.rows = {{90, 10, 200, 255}};
+  picture_test::PngPicture rgb;
+  rgb.width = 121;
+  rgb.height = 4;
+  for (int y = 0; y < rgb.height; ++y) {
+    Bytes row;
+    for (int x = 0; x < rgb.width; ++x) {
+      Rgb c = pixels(x, y);
+      row.insert(row.end(), {c.r, c.g, c.b});
+    }
+    rgb.rows.push_back(row);
+  }
+  const struct {
+    const char* what;
+    Bytes png;
+  } cases[] = {
+      {"RGBA, odd width", picture_test::PngRgba(121, 5, pixels, plane)},
+      {"RGBA, interlaced", picture_test::PngRgba(9, 7, pixels, plane, true)},
+      {"RGB, no alpha", picture_test::Png(rgb)},
+      {"palette with tRNS", picture_test::Png(palette)},
+      {"grey with alpha", picture_test::Png(greyAlpha)},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.png.empty()) << c.what;
+    CDIB reference;
+    ASSERT_EQ(reference.LoadFromMemory(c.png.data(), 0, c.png.size(), 0), 0) << c.what;
+    const std::string path = folder.Write("pic.png", c.png);
+    CDirectDrawSurface surface;
+    ASSERT_EQ(surface.Load(path.c_str(), nullptr), 0) << c.what;
+    EXPECT_EQ(surface.GetFileName(), path);
+    EXPECT_EQ(surface.HasAlpha(), 1);
+    EXPECT_TRUE(GetDirectDrawManager().IsRegistered(&surface));
+    ASSERT_EQ(surface.GetWidth(), reference.GetWidth()) << c.what;
+    ASSERT_EQ(surface.GetHeight(), reference.GetHeight()) << c.what;
+    const BYTE* bits = surface.Lock();
+    ASSERT_NE(bits, nullptr);
+    int wrong = 0;
+    for (int y = 0; y < surface.GetHeight(); ++y) {
+      for (int x = 0; x < surface.GetWidth(); ++x) {
+        const BYTE* p = bits + y * surface.GetPitch() + x * 4;
+        const BYTE* q = reference.GetPixelPtr(x, y);
+        if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2] || p[3] != 0 ||
+            surface.GetAlphaPlane()->GetRow(y)[x] != reference.GetPlane()->GetRow(y)[x]) {
+          ++wrong;
+        }
+      }
+    }
+    surface.Unlock();
+    EXPECT_EQ(wrong, 0) << c.what;
+  }
+}
+
+// A PNG that fails part-way through its rows keeps no surface and no plane.
+TEST_F(CDirectDrawSurfaceTest, APngDamagedInItsRowsKeepsNothing) {
+  StartDisplay(8888);
+  ArchiveTestFolder folder;
+  Bytes png = picture_test::PngRgba(
+      64, 64, [](int x, int y) { return Rgb{static_cast<uint8_t>(x * y), static_cast<uint8_t>(x), 9}; },
+      [](int x, int) { return static_cast<uint8_t>(x); });
+  ASSERT_GT(png.size(), 200u);
+  const int before = platform::test::LiveSurfaceCount();
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"cut in the image data", Bytes(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2))},
+      {"no signature", Bytes(png.begin() + 1, png.end())},
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder.Write("bad.png", c.bytes);
+    CDirectDrawSurface surface;
+    EXPECT_EQ(surface.Load(path.c_str(), nullptr), 1) << c.what;
+    EXPECT_EQ(surface.GetSurface(), nullptr) << c.what;
+    EXPECT_TRUE(surface.GetAlphaPlane()->IsEmpty()) << c.what;
+    EXPECT_FALSE(GetDirectDrawManager().IsRegistered(&surface)) << c.what;
+    EXPECT_EQ(platform::test::LiveSurfaceCount(), before) << c.what;
+    // The surface is as new: a good picture loads into it afterwards.
+    const std::string good = folder.Write("good.png", png);
+    EXPECT_EQ(surface.Load(good.c_str(), nullptr), 0) << c.what;
+    EXPECT_EQ(surface.GetAlphaPlane()->GetRow(3)[40], 40) << c.what;
+  }
+}
+
 }  // namespace
