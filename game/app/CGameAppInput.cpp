@@ -15,6 +15,10 @@
 #include "game/ui/CPanicManager.h"
 #include "game/ui/CSystemButtonManager.h"
 #include "platform/window/Window.h"
+#include "screens/backlog/CHistory.h"
+#include "screens/config/CConfig.h"
+#include "screens/saveload/CSaveLoad.h"
+#include "screens/tarot/CTarot.h"
 #include "screens/yesno/CYesNoManager.h"
 
 using game_app::CanOpenForReading;
@@ -37,6 +41,14 @@ constexpr KeyIndex kKeyIndexes[] = {
     {VK_F7, CGameApp::kInputF1 + 6},      {VK_F8, CGameApp::kInputF1 + 7},      {VK_F9, CGameApp::kInputF1 + 8},
     {VK_F10, CGameApp::kInputF1 + 9},     {VK_F11, CGameApp::kInputF1 + 10},    {VK_F12, CGameApp::kInputF1 + 11},
 };
+
+// The screens that end the game task while open; each takes its own right click.
+int IsScreenOverGame(CGameApp& app) {
+  return (app.GetConfig().IsOpen() || app.GetSaveLoad().IsOpen() || app.GetHistory().IsOpen() ||
+          app.GetGameMain().GetTarotScreen().IsRunning())
+             ? 1
+             : 0;
+}
 
 }  // namespace
 
@@ -119,7 +131,9 @@ int CGameApp::DoSystemCommand(int id, int pressed) {
       if (m_systemButtons->HitTestMouse() == -1) m_gameMain->SetLeftClick(0);
       return 1;
     case kCommandCancel:
-      m_gameMain->SetRightClick(0);
+      // The right click that leaves a screen is the screen's: noted for a game under it, it
+      // would be acted on again once the game resumes.
+      if (game && !IsScreenOverGame(*this)) m_gameMain->SetRightClick(0);
       return 1;
     case kCommandMenu:
     case kCommandHistoryDown:

@@ -131,7 +131,9 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
     if (n >= 0 && n < kSettingCount) m_settings[n] = value;
   }
 
-  // A game: listed at 0x80000000 in game mode 0 with skip and auto off.
+  // A game in game mode 0 with skip and auto off, new (save null) or loaded from save; the
+  // game task is listed at 0x80000000 once the scene has faded in. 0 (nothing started, the
+  // player told) when the save cannot be loaded.
   int StartGame(const char* script, const char* save);
   // Ends the game task; the read flags are saved first.
   int EndGame();
@@ -792,7 +794,7 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   // Releases everything a game made; safe when no game was started.
   void Teardown();
   // The scene composed into the cache and cross-faded in over the screen as it was; the game
-  // task leaves the list until the fade ends (OnResume).
+  // task leaves the list until the fade ends (OnResume): 1 when the fade runs.
   int FadeInScene(int withZoom);
   // The scene title and the string variable "DATE" to the bar's save caption.
   void UpdateSaveCaption();
@@ -805,7 +807,6 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   // The question of the title return (type 3 in the scene replay, else 2); the update acts on
   // the answer. 0 when the dialog was already open.
   int AskTitleReturn();
-  void OnStartFadeDone();
   // ---- end of game start, title return, sub-scripts and demos ----
 
   // ---- The script runner (CGameMainScript.cpp, CGameMainDispatch.cpp) ----
@@ -912,8 +913,7 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   // task ends until the screen closes.
   int OpenSaveLoadScreen(int mode);
   // The title's road into a saved game: a file that does not read whole is refused with the
-  // player told and nothing started; otherwise a game is started and the file loaded into
-  // it. This belongs to StartGame (game start), which notes a given save without reading it.
+  // player told and nothing started; otherwise StartGame with the save.
   int StartFromSave(const char* name);
 
   // The scene title is the game start's (GetSceneTitle); a load puts the saved one back.
@@ -1154,9 +1154,6 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   // The scene composed into the cache (with the zoom views) and the screen as it is copied to
   // the previous-screen surface: the back buffer, or null when a surface is missing.
   CDirectDrawSurface* ComposeFadeIn(int withZoom);
-  // FadeInScene with the game task out of the list until the fade ends (OnResume): 1 when the
-  // fade runs.
-  int FadeInSceneOverGame(int withZoom);
   // The screens that may be open over the game end without resuming it.
   void EndScreensOverGame();
 

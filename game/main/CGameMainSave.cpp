@@ -255,11 +255,9 @@ int CGameMain::StartFromSave(const char* name) {
          path);
     return 0;
   }
-  // The new game reads option.dat back: what the screen stored (its page and slot) goes
-  // there first.
+  // The page and slot the screen stored are kept on disk as the game starts.
   SaveSystemData(kOptionFile);
-  StartGame("main.txt", nullptr);
-  return Load(name);
+  return StartGame("main.txt", name);
 }
 
 void CGameMain::GatherSaveContents(save_file::SaveFileContents& out) {

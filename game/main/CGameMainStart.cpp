@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/display/CDraw.h"
+#include "framework/task/CTaskList.h"
 #include "game/app/CErrorLog.h"
 #include "game/app/CGameApp.h"
 #include "game/data/CKidokuManager.h"
@@ -16,6 +17,8 @@
 #include "platform/system/Files.h"
 #include "scene/movie/CMovieDxShow.h"
 #include "screens/backlog/CHistory.h"
+#include "screens/config/CConfig.h"
+#include "screens/saveload/CSaveLoad.h"
 #include "screens/title/CTitle.h"
 #include "screens/yesno/CYesNoManager.h"
 
@@ -89,8 +92,14 @@ int CGameMain::StartGame(const char* script, const char* save) {
   m_voiceDucking = 0;
 
   if (save) {
-    // Reading a save into the game is not built here yet: the request is noted.
-    Request(std::string("Load ") + save);
+    // A save is read only in normal play, which the game about to start is.
+    m_gameMode = kModeNormal;
+    if (!Load(save)) {
+      // The load told the player why; nothing of the half-started game stays behind.
+      Teardown();
+      if (IsListed()) End();
+      return 0;
+    }
   } else if (app) {
     // Local variables back to their first values; the globals and the settings as stored.
     // A table that cannot be read leaves the variables as they were rather than none at all.
@@ -133,19 +142,9 @@ CDirectDrawSurface* CGameMain::ComposeFadeIn(int withZoom) {
 int CGameMain::FadeInScene(int withZoom) {
   CDirectDrawSurface* screen = ComposeFadeIn(withZoom);
   if (!screen) return 0;
-  // The game stays listed under the fade: a screen opened while it runs ends the game task,
-  // and a completion that listed the game again would bring it back under that screen.
-  return m_startFade.Start<&CGameMain::OnStartFadeDone>(kStartFadeMilliseconds, screen, &m_previousScreen,
-                                                        &m_sceneCache, nullptr, this)
-             ? 1
-             : 0;
-}
-
-int CGameMain::FadeInSceneOverGame(int withZoom) {
-  CDirectDrawSurface* screen = ComposeFadeIn(withZoom);
-  if (!screen) return 0;
   // The game leaves the list until the fade ends: a game that went on drawing its scene would
-  // cover the fade, and with the game out of the list no screen opens over the fade.
+  // cover the fade and its script would start under it, and with the game out of the list no
+  // screen opens over the fade.
   const int started = m_startFade.Start<&CGameMain::OnResume>(kStartFadeMilliseconds, screen, &m_previousScreen,
                                                                &m_sceneCache, nullptr, this);
   // A refused start has called OnResume already.
@@ -197,8 +196,6 @@ int CGameMain::IsScreenBlockedByMovie() {
   return (m_movieTask && m_movieTask->GetLoop()) ? 0 : 1;
 }
 
-void CGameMain::OnStartFadeDone() {}
-
 int CGameMain::AskTitleReturn() {
   CGameApp* app = GetGameApp();
   if (!app) return 0;
@@ -213,6 +210,8 @@ void CGameMain::EndScreensOverGame() {
   m_drawMessage.Stop();
   m_tarotScreen.Terminate();
   if (app->GetHistory().IsOpen()) app->GetHistory().Terminate();
+  if (app->GetConfig().IsOpen()) app->GetConfig().Terminate();
+  if (app->GetSaveLoad().IsOpen()) app->GetSaveLoad().Terminate();
 }
 
 int CGameMain::ReturnToTitle() {
@@ -250,6 +249,12 @@ int CGameMain::ReturnToTitle() {
 
 void CGameMain::Teardown() {
   CGameApp* app = GetGameApp();
+  // A fade-in still running draws from the scene surfaces released below, and its end would
+  // list the torn-down game again: it goes without completing.
+  if (app && app->GetTaskList().Contains(&m_startFade)) {
+    m_startFade.ClearEndCallback();
+    m_startFade.End();
+  }
   if (m_movieWait == 1) {
     if (m_movieTask) m_movieTask->Stop(0);
     m_movieRecord = MovieRecord{};
@@ -316,7 +321,7 @@ int CGameMain::ReturnFromSubScript() {
     ReturnToTitle();
     return 0;
   }
-  FadeInSceneOverGame(1);
+  FadeInScene(1);
   return 1;
 }
 

@@ -18,6 +18,7 @@
 #include "game/ui/CSystemButtonManager.h"
 #include "platform/base/TestMode.h"
 #include "scene/movie/CMovieDxShow.h"
+#include "screens/config/CConfig.h"
 #include "screens/saveload/CSaveLoad.h"
 #include "screens/title/CTitle.h"
 #include "screens/yesno/CYesNoManager.h"
@@ -224,6 +225,31 @@ TEST_F(GameStartTest, ADemoRecordsItsReturnPointAndEndsThereInTheModeBefore) {
   EXPECT_EQ(Main().GetDemoRecord().active, 0);
 }
 
+TEST_F(GameStartTest, TheReturnToTheTitleEndsTheConfigurationAndSaveScreensWithoutResumingTheGame) {
+  struct Case {
+    const char* screen;
+    int (CGameMain::*open)();
+    CTask* (*task)(CGameApp&);
+  } cases[] = {
+      {"configuration", &CGameMain::OpenConfig, [](CGameApp& app) -> CTask* { return &app.GetConfig(); }},
+      {"save", &CGameMain::OpenSaveMenu, [](CGameApp& app) -> CTask* { return &app.GetSaveLoad(); }},
+      {"load", &CGameMain::OpenLoadMenu, [](CGameApp& app) -> CTask* { return &app.GetSaveLoad(); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Main().StartGame(nullptr, nullptr), 1) << c.screen;
+    ASSERT_EQ((Main().*c.open)(), 1) << c.screen;
+    ASSERT_EQ(Listed(c.task(App())), 1) << c.screen;
+    ASSERT_EQ(Listed(&Main()), 0) << c.screen;
+    ASSERT_EQ(Main().ReturnToTitle(), 1) << c.screen;
+    EXPECT_EQ(App().GetConfig().IsOpen(), 0) << c.screen;
+    EXPECT_EQ(App().GetSaveLoad().IsOpen(), 0) << c.screen;
+    EXPECT_EQ(Listed(c.task(App())), 0) << c.screen;
+    // Nobody was resumed: the torn-down game stays out of the list under the title.
+    EXPECT_EQ(Listed(&Main()), 0) << c.screen;
+    EXPECT_EQ(Listed(&App().GetTitle()), 1) << c.screen;
+  }
+}
+
 TEST_F(GameStartTest, TheTitleReturnQuestionIsAskedOnceAndLeftPending) {
   ASSERT_EQ(Main().StartGame(nullptr, nullptr), 1);
   EXPECT_EQ(Main().AskTitleReturn(), 1);
@@ -345,6 +371,81 @@ TEST_F(SubScriptTest, AMapWhoseStoryCannotBeReadBackEndsAtTheTitle) {
   std::ifstream log(m_scene->Folder().HostPath("GameErrorLog.txt"), std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("special.sav"), std::string::npos);
+}
+
+// The game's own start on a display: its scene fades in before the script runs.
+using GameStartFadeTest = SubScriptTest;
+
+TEST_F(GameStartFadeTest, ANewGameFadesInBeforeItsScriptRunsAndNoScreenOpensOverTheFade) {
+  ASSERT_EQ(Main().StartGame(nullptr, nullptr), 1);
+  App().GetTaskList().SweepKilled();
+  EXPECT_EQ(App().GetTaskList().Contains(&Main()), 0);
+  EXPECT_EQ(Main().OpenSaveMenu(), 0);
+  EXPECT_EQ(Main().OpenConfig(), 0);
+  int frames = 0;
+  while (!App().GetTaskList().Contains(&Main()) && frames < 60) {
+    // Nothing of the script has run under the fade.
+    EXPECT_EQ(Main().GetScriptPosition(), 0) << frames;
+    Frame();
+    ++frames;
+  }
+  // About 765 ms of the clock at 33 ms a frame.
+  EXPECT_GE(frames, 20);
+  EXPECT_LE(frames, 28);
+  EXPECT_EQ(App().GetSaveLoad().IsOpen(), 0);
+  EXPECT_EQ(App().GetConfig().IsOpen(), 0);
+  ASSERT_TRUE(RunToMessage("first"));
+  EXPECT_EQ(Screen(), 0xFF0000u);
+}
+
+TEST_F(GameStartFadeTest, AReturnToTheTitleUnderTheStartFadeLeavesTheGameEnded) {
+  ASSERT_EQ(Main().StartGame(nullptr, nullptr), 1);
+  for (int i = 0; i < 3; ++i) Frame();
+  ASSERT_EQ(App().GetTaskList().Contains(&Main()), 0);
+  ASSERT_EQ(Main().ReturnToTitle(), 1);
+  // The fade's end would have listed the torn-down game again under the title.
+  for (int i = 0; i < 40; ++i) Frame();
+  EXPECT_EQ(App().GetTaskList().Contains(&Main()), 0);
+  EXPECT_EQ(Main().IsGameStarted(), 0);
+  EXPECT_EQ(App().GetTaskList().Contains(&App().GetTitle()), 1);
+}
+
+TEST_F(GameStartFadeTest, AGameStartedWithASaveGoesOnFromItAndOneThatCannotBeLoadedStartsNothing) {
+  ASSERT_EQ(Main().StartGame(nullptr, nullptr), 1);
+  ASSERT_TRUE(RunToMessage("first"));
+  Main().SetLeftClick(0);
+  ASSERT_TRUE(RunToMessage("first|second"));
+  const int position = Main().GetScriptPosition();
+  ASSERT_GT(position, 0);
+  ASSERT_EQ(Main().Save("save1.sav"), 1);
+  Main().EndGame();
+
+  const std::filesystem::path folder = m_scene->Folder().HostPath("save");
+  std::ofstream(folder / save_names::kSelection, std::ios::binary) << "x";
+  ASSERT_EQ(Main().StartGame(nullptr, "save1.sav"), 1);
+  EXPECT_EQ(Main().IsGameStarted(), 1);
+  EXPECT_STREQ(Main().GetScript().name, "main.txt");
+  EXPECT_EQ(Main().GetScriptPosition(), position);
+  EXPECT_FALSE(std::filesystem::exists(folder / save_names::kSelection));
+  // The loaded scene fades in like a new one, and the game waits at the saved message.
+  App().GetTaskList().SweepKilled();
+  EXPECT_EQ(App().GetTaskList().Contains(&Main()), 0);
+  ASSERT_TRUE(RunToMessage("first|second"));
+  EXPECT_EQ(Main().GetScriptPosition(), position);
+  Main().EndGame();
+
+  // A file cut short and one that is not there: refused, with nothing left started or listed.
+  std::filesystem::copy_file(folder / "save1.sav", folder / "save2.sav");
+  std::filesystem::resize_file(folder / "save2.sav", std::filesystem::file_size(folder / "save1.sav") - 1);
+  for (const char* name : {"save2.sav", "save9.sav"}) {
+    EXPECT_EQ(Main().StartGame(nullptr, name), 0) << name;
+    EXPECT_EQ(Main().IsGameStarted(), 0) << name;
+    App().GetTaskList().SweepKilled();
+    EXPECT_EQ(App().GetTaskList().Contains(&Main()), 0) << name;
+    EXPECT_EQ(Main().GetImageObjectCount(), 0) << name;
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(App().GetTaskList().Contains(&Main()), 0) << name;
+  }
 }
 
 }  // namespace

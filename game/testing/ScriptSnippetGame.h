@@ -21,6 +21,7 @@
 #include "game/main/CGameMain.h"
 #include "game/testing/GameArchiveFixture.h"
 #include "game/testing/GameRun.h"
+#include "game/testing/StartFade.h"
 #include "game/testing/SystemButtonTable.h"
 #include "platform/base/Cp932.h"
 #include "platform/base/TestMode.h"
@@ -155,7 +156,7 @@ class Game {
           CGameMain& main = app.GetGameMain();
           if (frame == 1) {
             CloseTitle(app);
-            started = main.StartGame(run.script.c_str(), nullptr) == 1;
+            started = StartGameNow(app, run.script.c_str(), nullptr) == 1;
             if (run.skip) {
               // Skip needs the bar on screen, which a new game hides until its script shows it.
               main.SetSystemIconFlag(1);

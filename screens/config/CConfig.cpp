@@ -291,9 +291,8 @@ void CConfig::OnUpdate() {
   if (m_pendingTitle && !yesNo.IsOpen()) {
     m_pendingTitle = 0;
     if (yesNo.GetAnswer() == CYesNoManager::kAnswerYes) {
+      // The return ends this screen with the others, without resuming anyone.
       game->ReturnToTitle();
-      // The title is back at its menu: the screen goes without resuming anyone.
-      if (IsOpen()) Terminate();
       return;
     }
   }

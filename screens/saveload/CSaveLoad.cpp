@@ -159,10 +159,8 @@ void CSaveLoad::ServeQuestions() {
     game->SetTitleReturnPending(0);
     if (yesNo.GetAnswer() == CYesNoManager::kAnswerYes) {
       yesNo.SetAnswer(CYesNoManager::kAnswerNone);
+      // The return ends this screen with the others, without resuming anyone.
       game->ReturnToTitle();
-      // The return ends the screens over the game; this one ends itself either way, so that
-      // nobody is resumed.
-      Terminate();
       return;
     }
   }

@@ -93,7 +93,7 @@ class BacklogTest : public GameRunTest {
   // voiced on channels 5 and 7.
   void StartWithThreeMessages(CGameApp& app) {
     CGameMain& game = app.GetGameMain();
-    game.StartGame("main.txt", nullptr);
+    StartGameNow(app, "main.txt", nullptr);
     ASSERT_EQ(m_edged.Create(), 1);
     game.GetMessageLayout().SetRenderers(&app.GetTextRenderer(), &m_edged);
     for (const char* text : {"AAAA", "BBBB", "CCCC"}) {
@@ -124,7 +124,7 @@ class BacklogTest : public GameRunTest {
 TEST_F(BacklogTest, TheScreenIsRefusedWithoutEntriesInASubScriptAndInAMovieReplay) {
   WriteBacklogGame();
   GameSteps steps;
-  steps.Do([&](CGameApp& app) { app.GetGameMain().StartGame("main.txt", nullptr); }, 2);
+  steps.Do([&](CGameApp& app) { StartGameNow(app, "main.txt", nullptr); }, 2);
   steps.Do([&](CGameApp& app) {
     CGameMain& game = app.GetGameMain();
     EXPECT_EQ(game.OpenBacklogScreen(), 0);

@@ -16,6 +16,7 @@
 #include "game/main/CGameMain.h"
 #include "game/testing/GameArchiveFixture.h"
 #include "game/testing/GameRun.h"
+#include "game/testing/StartFade.h"
 #include "game/testing/SystemButtonTable.h"
 #include "platform/base/Cp932.h"
 #include "platform/system/Sync.h"

@@ -21,6 +21,9 @@
 #include "game/ui/CRightClickMenu.h"
 #include "game/ui/CSystemButtonManager.h"
 #include "scene/message/CMessageLayout.h"
+#include "screens/backlog/CHistory.h"
+#include "screens/config/CConfig.h"
+#include "screens/saveload/CSaveLoad.h"
 #include "screens/title/CTitle.h"
 #include "screens/yesno/CYesNoManager.h"
 
@@ -55,7 +58,7 @@ int SaveRequests(CGameApp& app) {
 // A new game starts without the bar, and skip and auto need it: these games play on from
 // where a story's script shows it.
 void StartGameWithBar(CGameApp& app) {
-  app.GetGameMain().StartGame(nullptr, nullptr);
+  StartGameNow(app, nullptr, nullptr);
   EXPECT_EQ(app.GetGameMain().ExecCommand("<SystemIcon ON>"), CGameMain::kStepStop);
 }
 
@@ -127,7 +130,7 @@ TEST_F(InputTest, EveryInputIndexComesFromItsKeyButtonOrWheel) {
   GameSteps steps;
   steps.Do(
       [](CGameApp& app) {
-        app.GetGameMain().StartGame(nullptr, nullptr);
+        StartGameNow(app, nullptr, nullptr);
         platform::test::MouseMove(kX, kY);
       },
       2);
@@ -172,7 +175,7 @@ TEST_F(InputTest, TheClicksOfThePlayerLeadThroughAScript) {
   steps.Do(
       [](CGameApp& app) {
         app.GetGameMain().SetSetting(CKidokuManager::kReadColourSetting, 1);
-        app.GetGameMain().StartGame("main.txt", nullptr);
+        StartGameNow(app, "main.txt", nullptr);
         platform::test::MouseMove(kX, kY);
       },
       3);
@@ -343,7 +346,7 @@ TEST_F(InputTest, TheWheelIsTheGamesOnlyWithItsOption) {
     // No game: the wheel is left to the other receivers.
     EXPECT_EQ(app.WndProc(hwnd, WM_MOUSEWHEEL, forward, 0), 0);
     EXPECT_TRUE(game.TakeRequests().empty());
-    game.StartGame(nullptr, nullptr);
+    StartGameNow(app, nullptr, nullptr);
     EXPECT_EQ(app.WndProc(hwnd, WM_MOUSEWHEEL, forward, 0), 1);
     EXPECT_EQ(game.TakeRequests(), std::vector<std::string>{"OpenHistory"});
     EXPECT_EQ(app.WndProc(hwnd, WM_MOUSEWHEEL, backward, 0), 1);
@@ -469,6 +472,14 @@ TEST_F(InputTest, SystemCommandsReachTheirTargetsOnTheRelease) {
     // The slider-menu command left the right-click menu open; the clicks below are the game's.
     EXPECT_EQ(app.GetRightClickMenu().IsOpen(), 1);
     app.GetRightClickMenu().Close();
+    // The screens those commands opened over the game take the right click while they are
+    // open: it does not reach the game, which would act on it once resumed.
+    EXPECT_TRUE(app.GetConfig().IsOpen() || app.GetSaveLoad().IsOpen() || app.GetHistory().IsOpen());
+    EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandCancel, 0), 1);
+    EXPECT_EQ(game.GetRightClick(), CGameMain::kIdle);
+    app.GetConfig().Terminate();
+    app.GetSaveLoad().Terminate();
+    app.GetHistory().Terminate();
 
     // Clicks for the game, and the windows hidden and shown.
     EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandDecide, 0), 1);
@@ -557,7 +568,7 @@ TEST_F(InputTest, DuringADemoAnyReleasedCommandEndsIt) {
   steps.Do(
       [](CGameApp& app) {
         CGameMain& game = app.GetGameMain();
-        game.StartGame(nullptr, nullptr);
+        StartGameNow(app, nullptr, nullptr);
         // Started by the script: the demo ends back in the story.
         game.StartDemo(1, "main.txt", "after_demo");
         game.TakeRequests();
@@ -590,7 +601,7 @@ TEST_F(InputTest, QuickLoadAndTheLastChoiceNeedTheirSaveFiles) {
   steps.Do([this](CGameApp& app) {
     CGameMain& game = app.GetGameMain();
     CYesNoManager& yesNo = app.GetYesNo();
-    game.StartGame(nullptr, nullptr);
+    StartGameNow(app, nullptr, nullptr);
     m_files.WriteFile("save/save98.sav", Bytes{1});
     game.SetSetting(CGameMain::kSettingQuickSaveIndex, 3);
     EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandQuickLoad, 0), 1);
@@ -701,7 +712,7 @@ TEST_F(InputTest, WindowAndFullScreenFollowTheCommandsAndTheFocus) {
       [](CGameApp& app) {
         CGameMain& game = app.GetGameMain();
         CDraw& draw = app.GetDraw();
-        game.StartGame(nullptr, nullptr);
+        StartGameNow(app, nullptr, nullptr);
         ASSERT_EQ(draw.IsFullScreen(), 0);
         // 画面変更 goes to full screen and back; the settings remember which.
         EXPECT_EQ(app.DoSystemCommand(CGameApp::kCommandScreenChange, 0), 1);

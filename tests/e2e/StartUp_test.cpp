@@ -183,7 +183,7 @@ TEST_F(StartUpTest, OneWindowMessageIsHandledPerFrame) {
   GameRun run([&](CGameApp& app, int frame) {
     CGameMain& game = app.GetGameMain();
     if (frame == 1) {
-      game.StartGame(nullptr, nullptr);
+      StartGameNow(app, nullptr, nullptr);
       // Auto needs the bar, which a new game leaves to the script to show.
       EXPECT_EQ(game.ExecCommand("<SystemIcon ON>"), CGameMain::kStepStop);
     }
@@ -229,7 +229,7 @@ TEST_F(StartUpTest, EveryRoadOutOfTheLoopEndsTheGameNormally) {
     files.CompleteArchives();
     GameRun run([&](CGameApp& app, int frame) {
       if (frame == 1) {
-        app.GetGameMain().StartGame(nullptr, nullptr);
+        StartGameNow(app, nullptr, nullptr);
         app.GetGameMain().SetAutoMode(1);
       }
       if (frame == 3) road.leave(app.GetHwnd());
@@ -272,7 +272,7 @@ TEST_F(StartUpTest, TheCloseBoxAsksTheQuitQuestionAndLeavesTheWindowAlone) {
     CYesNoManager& yesNo = app.GetYesNo();
     if (frame == 1) {
       window = app.GetHwnd();
-      game.StartGame(nullptr, nullptr);
+      StartGameNow(app, nullptr, nullptr);
       game.SetAutoMode(1);
       game.SetSkipMode(1);
       game.TakeRequests();
@@ -413,7 +413,7 @@ TEST_F(StartUpTest, TheInstanceLockIsGivenUpOnlyAfterTheGameHasEnded) {
   GameRun run([&](CGameApp& app, int frame) {
     if (frame == 1) {
       CGameMain& game = app.GetGameMain();
-      game.StartGame(nullptr, nullptr);
+      StartGameNow(app, nullptr, nullptr);
       game.SetParent(&watch);
       game.SetEndCallback<&GameEndWatch::OnGameEnded>();
       platform::test::CloseBox(app.GetHwnd());

@@ -98,7 +98,7 @@ class SystemButtonsTest : public GameRunTest {
   // A new game starts without the bar: these games play on from where a story's script
   // shows it.
   static void StartGame(CGameApp& app) {
-    app.GetGameMain().StartGame(nullptr, nullptr);
+    StartGameNow(app, nullptr, nullptr);
     EXPECT_EQ(app.GetGameMain().ExecCommand("<SystemIcon ON>"), CGameMain::kStepStop);
     app.GetGameMain().TakeRequests();
   }
@@ -403,23 +403,27 @@ TEST_F(SystemButtonsTest, TheRightClickMenusButtons) {
           seen.clear();
         });
     if (a.entry != CRightClickMenu::kConfig) continue;
-    // The configuration screen is open over the game; its leaving message (given to the
-    // screen alone: the program's cancel command would reach the menu too) closes it, and after
-    // its fade the game runs again under the menu.
+    // The configuration screen is open over the game; a right click leaves it, and after its
+    // fade the game runs again under the menu, which that click must not close: it was the
+    // screen's, not the game's.
     steps
         .Do(
             [](CGameApp& app) {
               EXPECT_EQ(app.GetConfig().IsOpen(), 1);
               EXPECT_EQ(app.GetTaskList().Contains(&app.GetGameMain()), 0);
-              EXPECT_EQ(app.GetConfig().WndProc(nullptr, WM_RBUTTONUP, 0, 0), 1);
+              platform::test::MouseButton(1, true, kNowhere.x, kNowhere.y);
+              platform::test::MouseButton(1, false, kNowhere.x, kNowhere.y);
             },
             45)
         .Do([&](CGameApp& app) {
           EXPECT_EQ(app.GetConfig().IsOpen(), 0);
           EXPECT_EQ(app.GetTaskList().Contains(&app.GetGameMain()), 1);
+          EXPECT_EQ(app.GetGameMain().GetRightClick(), CGameMain::kIdle);
+          EXPECT_EQ(app.GetRightClickMenu().IsOpen(), 1);
           take(app);
           seen.clear();
-        });
+        })
+        .Do([](CGameApp& app) { EXPECT_EQ(app.GetRightClickMenu().IsOpen(), 1); }, 3);
   }
   steps.Do([&](CGameApp&) { Move(centre(CRightClickMenu::kClose)); }, 3)
       .Do([&](CGameApp&) { Click(centre(CRightClickMenu::kClose)); }, 5)

@@ -316,6 +316,7 @@ TEST_F(TitleTest, NewGameEndsTheTitleAndStartsTheGame) {
   });
   size_t next = 0;
   int wait = 0;
+  int settle = 0;
   bool started = false;
   GameRun run([&](CGameApp& app, int frame) {
     if (frame == 3) platform::test::MouseButton(0, false, 5, 5);
@@ -328,6 +329,9 @@ TEST_F(TitleTest, NewGameEndsTheTitleAndStartsTheGame) {
     }
     if (wait-- > 0) return true;
     CTaskList& tasks = app.GetTaskList();
+    // The game's scene fades in before its script runs, and the script's first scene change
+    // takes the game out of the list again while it runs.
+    if (!tasks.Contains(&app.GetGameMain()) && settle++ < 60) return true;
     EXPECT_EQ(tasks.Contains(&app.GetTitle()), 0);
     EXPECT_EQ(tasks.Contains(&app.GetGameMain()), 1);
     EXPECT_EQ(app.GetGameMain().GetGameMode(), CGameMain::kModeNormal);
