@@ -109,18 +109,6 @@ constexpr int kFadeFrames = 45;
 
 class ConfigTest : public GameRunTest {
  protected:
-  // The sample game's archives in the start-up folder; false when they are not built.
-  bool UseSampleGame() {
-    const std::filesystem::path data = CORVINWICK_SAMPLE_DATA_DIR;
-    if (!std::filesystem::exists(data / "sys.arc")) return false;
-    for (const auto& entry : std::filesystem::directory_iterator(data)) {
-      if (entry.path().extension() == ".arc") {
-        std::filesystem::copy_file(entry.path(), m_files.HostPath(entry.path().filename().string()),
-                                   std::filesystem::copy_options::overwrite_existing);
-      }
-    }
-    return true;
-  }
   // From the title's menu a new game, and the screen opened over it by the game once the game
   // runs; the screen has faded in at the end.
   static void OpenOverGame(Sequence& steps) {

@@ -51,6 +51,27 @@ class GameRunTest : public ::testing::Test {
     std::filesystem::remove_all(m_runtime, ignored);
   }
 
+  // The sample game's archives in the start-up folder; false when they are not built.
+  bool UseSampleGame() {
+    const std::filesystem::path data = CORVINWICK_SAMPLE_DATA_DIR;
+    if (!std::filesystem::exists(data / "sys.arc")) return false;
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+      if (entry.path().extension() == ".arc") {
+        std::filesystem::copy_file(entry.path(), m_files.HostPath(entry.path().filename().string()),
+                                   std::filesystem::copy_options::overwrite_existing);
+      }
+    }
+    return true;
+  }
+  // The sample game's movie folder beside its archives; false when it is not built.
+  bool UseSampleMovies() {
+    const std::filesystem::path movies = std::filesystem::path(CORVINWICK_SAMPLE_DATA_DIR) / "movie";
+    if (!std::filesystem::is_directory(movies)) return false;
+    std::filesystem::copy(movies, m_files.HostPath("movie"),
+                          std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
+    return true;
+  }
+
   // The variables the tests read, as "variable.csv" declares them.
   static std::string VariableTable() {
     return "type,name,value,min,max\r\n"

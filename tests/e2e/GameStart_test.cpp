@@ -21,26 +21,7 @@
 
 namespace {
 
-class GameStartTest : public GameRunTest {
- protected:
-  // The sample game's archives in the start-up folder; false when they are not built.
-  bool UseSampleGame() {
-    const std::filesystem::path data = CORVINWICK_SAMPLE_DATA_DIR;
-    if (!std::filesystem::exists(data / "sys.arc")) return false;
-    for (const auto& entry : std::filesystem::directory_iterator(data)) {
-      if (entry.path().extension() == ".arc") {
-        std::filesystem::copy_file(entry.path(), m_files.HostPath(entry.path().filename().string()),
-                                   std::filesystem::copy_options::overwrite_existing);
-      }
-    }
-    return true;
-  }
-  // The sample game's movie folder beside its archives: the opening movie plays.
-  void UseSampleMovies() {
-    std::filesystem::copy(std::filesystem::path(CORVINWICK_SAMPLE_DATA_DIR) / "movie", m_files.HostPath("movie"),
-                          std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
-  }
-};
+class GameStartTest : public GameRunTest {};
 
 void Press(UINT key) {
   platform::test::Key(key, true);

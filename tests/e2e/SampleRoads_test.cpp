@@ -21,23 +21,7 @@ namespace {
 
 std::string Text(const char* text) { return text; }
 
-class SampleRoadTest : public GameRunTest {
- protected:
-  // The sample game's archives and movies in the start-up folder; false when not built.
-  bool UseSampleGame() {
-    const std::filesystem::path data = CORVINWICK_SAMPLE_DATA_DIR;
-    if (!std::filesystem::exists(data / "sys.arc")) return false;
-    for (const auto& entry : std::filesystem::directory_iterator(data)) {
-      if (entry.path().extension() == ".arc") {
-        std::filesystem::copy_file(entry.path(), m_files.HostPath(entry.path().filename().string()),
-                                   std::filesystem::copy_options::overwrite_existing);
-      }
-    }
-    std::filesystem::copy(data / "movie", m_files.HostPath("movie"),
-                          std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
-    return true;
-  }
-};
+class SampleRoadTest : public GameRunTest {};
 
 void Press(UINT key) {
   platform::test::Key(key, true);
@@ -111,7 +95,7 @@ bool Contains(const std::vector<std::string>& list, const std::string& item) {
 // its title return bringing the story back at the same message after the fade-in, with
 // nothing in the error log.
 TEST_F(SampleRoadTest, TheMapKeyPlaysTheMapAndItsEndBringsTheStoryBackAtTheSameMessage) {
-  if (!UseSampleGame()) GTEST_SKIP() << "the sample data is not built";
+  if (!UseSampleGame() || !UseSampleMovies()) GTEST_SKIP() << "the sample data is not built";
   const std::filesystem::path special = m_files.HostPath("save/special.sav");
   enum Stage { kAtMenu, kToFirstMessage, kEntering, kInMap, kFading, kBack, kDone };
   Stage stage = kAtMenu;
@@ -243,7 +227,7 @@ TEST_F(SampleRoadTest, TheMapKeyPlaysTheMapAndItsEndBringsTheStoryBackAtTheSameM
 // bar and her two buttons slide in at the right edge and show the timed choice's picture, the
 // hovered one in its second look, and a click on it takes her hand.
 TEST_F(SampleRoadTest, MilkasTimedChoiceShowsItsButtonsAndTheHoveredOneTakesHerHand) {
-  if (!UseSampleGame()) GTEST_SKIP() << "the sample data is not built";
+  if (!UseSampleGame() || !UseSampleMovies()) GTEST_SKIP() << "the sample data is not built";
   // Blocks of the picture clear of the marks: inside each button's tab above its letter, and
   // inside the bar right of its sand-glass; where they land on the screen.
   constexpr int kBlockX = 14, kBlockY = 9, kBlockW = 14, kBlockH = 8;

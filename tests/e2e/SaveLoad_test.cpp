@@ -130,17 +130,6 @@ void Answer(CGameApp& app, int answer) {
 
 class SaveLoadTest : public GameRunTest {
  protected:
-  bool UseSampleGame() {
-    const std::filesystem::path data = CORVINWICK_SAMPLE_DATA_DIR;
-    if (!std::filesystem::exists(data / "sys.arc")) return false;
-    for (const auto& entry : std::filesystem::directory_iterator(data)) {
-      if (entry.path().extension() == ".arc") {
-        std::filesystem::copy_file(entry.path(), m_files.HostPath(entry.path().filename().string()),
-                                   std::filesystem::copy_options::overwrite_existing);
-      }
-    }
-    return true;
-  }
   std::string SaveBytes(const std::string& name) const {
     std::ifstream in(m_files.HostPath("save/" + name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -15,21 +15,7 @@
 
 namespace {
 
-class TitleTest : public GameRunTest {
- protected:
-  // The sample game's archives in the start-up folder; false when they are not built.
-  bool UseSampleGame() {
-    const std::filesystem::path data = CORVINWICK_SAMPLE_DATA_DIR;
-    if (!std::filesystem::exists(data / "sys.arc")) return false;
-    for (const auto& entry : std::filesystem::directory_iterator(data)) {
-      if (entry.path().extension() == ".arc") {
-        std::filesystem::copy_file(entry.path(), m_files.HostPath(entry.path().filename().string()),
-                                   std::filesystem::copy_options::overwrite_existing);
-      }
-    }
-    return true;
-  }
-};
+class TitleTest : public GameRunTest {};
 
 // One stretch of the opening during which the title waited out a transition.
 struct Phase {
