@@ -395,6 +395,9 @@ void CGameMain::ApplySaveContents(const save_file::SaveFileContents& in) {
   m_saveState.reserved[1] = in.reserved[1];
   m_script.stack = in.stack;
   m_choice = in.choice;
+  // The stored cursor is the entry the mouse was over when the game was saved; a click that
+  // follows the load without a move of the mouse picks the entry under it now.
+  if (m_choice.active) m_choice.cursor = HitTestChoice();
   CopyField(m_sceneTitle, in.sceneTitle);
   m_tarotResult = in.tarotResult;
   m_mask = in.mask;

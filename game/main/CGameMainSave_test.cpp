@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/task/CTaskList.h"
+#include "framework/util/CMouse.h"
 #include "game/data/CVariableManager.h"
 #include "game/main/CGameMain.h"
 #include "game/save/LittleEndian.h"
@@ -267,6 +268,26 @@ TEST_F(SaveTest, AClickIsAwaitedAfterALoadUnlessAChoiceIsOpen) {
   EXPECT_EQ(Main().IsChoiceActive(), 1);
   ASSERT_EQ(Main().Load("text.sav"), 1);
   EXPECT_EQ(Main().IsClickWait(), 1);
+}
+
+// The stored cursor belongs to where the mouse was at the save: a loaded choice takes the
+// entry under the mouse now, so that a click without a move picks what it is over.
+TEST_F(SaveTest, ALoadedChoicesCursorIsTheEntryUnderTheMouseNotTheStoredOne) {
+  BuildScene();
+  for (int i = 0; i < 3; ++i) Main().GetChoiceBlock().entries[i].active = 1;
+  Main().SetChoiceActive(1);
+  Main().GetChoiceBlock().cursor = 2;
+  ASSERT_EQ(Main().Save("choice.sav"), 1);
+  struct Case {
+    int x, y, cursor;
+  };
+  const POINT first = CGameMain::GetChoiceSlotPos(0);
+  const Case cases[] = {{first.x + 10, first.y + 10, 0}, {5, 5, -1}};
+  for (const Case& c : cases) {
+    CMouse::SetRawPos(c.x, c.y);
+    ASSERT_EQ(Main().Load("choice.sav"), 1);
+    EXPECT_EQ(Main().GetChoiceBlock().cursor, c.cursor) << c.x << "," << c.y;
+  }
 }
 
 TEST_F(SaveTest, LoadingAnyOtherFileDeletesTheLastChoiceSave) {
