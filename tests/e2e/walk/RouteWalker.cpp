@@ -69,6 +69,8 @@ const std::vector<RoutePlan>& SampleRoutes() {
   return routes;
 }
 
+void PrintTo(const RoutePlan& plan, std::ostream* out) { *out << plan.name; }
+
 Steps& Steps::Until(Condition condition, std::string what, int limit) {
   m_steps.push_back({std::move(condition), nullptr, 0, limit, std::move(what)});
   return *this;
@@ -187,8 +189,8 @@ bool RouteWalker::Frame(CGameApp& app, int frame) {
   }
   if (!Listed(app, &app.GetTitle())) m_atMenu = false;
   if (app.GetMovie().IsPlaying()) {
-    // Clicked through unless watched; a click lands every few frames until it ends.
-    if ((!m_watchMovies || m_pace == Pace::kSkip) && frame % 10 == 0) Click(5, 5);
+    // Clicked through: a click lands every few frames until it ends.
+    if (frame % 10 == 0) Click(5, 5);
     return true;
   }
   if (ServeScreens(app)) return true;
@@ -218,7 +220,6 @@ bool RouteWalker::ServeTitle(CGameApp& app, int frame) {
   int item = CTitle::kItemNewGame;
   switch (m_title.front()) {
     case TitleAction::kNewGame: item = CTitle::kItemNewGame; break;
-    case TitleAction::kLoad: item = CTitle::kItemLoad; break;
     case TitleAction::kQuit: item = CTitle::kItemQuit; break;
   }
   if (title.GetSelection() != item) {
@@ -392,10 +393,8 @@ void RouteWalker::Advance(CGameApp& app) {
       m_readFrames = 1;
       return;
     }
-    seen.kidokuFile = app.GetKidokuManager().GetCurrentFile();
-    seen.kidokuMessage = app.GetKidokuManager().GetCurrentMessage();
     m_messages.push_back(seen);
-    Trace("message %s %d kidoku %d:%d", seen.script.c_str(), seen.position, seen.kidokuFile, seen.kidokuMessage);
+    Trace("message %s at %d", seen.script.c_str(), seen.position);
     const int number = static_cast<int>(m_messages.size()) - 1;
     if (m_onMessage) m_onMessage(app, number, seen, m_errand);
     if (!m_errand.Empty()) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -34,21 +35,21 @@ struct RoutePlan {
 
 // The sample's three routes.
 const std::vector<RoutePlan>& SampleRoutes();
+// A plan by its name in the test's output.
+void PrintTo(const RoutePlan& plan, std::ostream* out);
 
 // How the walk gets through the messages: reading each one to its end and clicking, or with
 // skip mode on (it stops at choices, and the walker turns it on again).
 enum class Pace { kRead, kSkip };
 
 // What the title menu is asked for next.
-enum class TitleAction { kNewGame, kLoad, kQuit };
+enum class TitleAction { kNewGame, kQuit };
 
-// A message the walk saw whole: where the runner stood and its read-flag place.
+// A message the walk saw whole: where the runner stood and what it showed.
 struct SeenMessage {
   std::string script;
   int position = 0;
   std::string text;
-  int kidokuFile = -1;
-  int kidokuMessage = -1;
 };
 
 // Waits and actions in frame order, for the errands: each step waits until its condition
@@ -104,9 +105,9 @@ class RouteWalker {
   void QueueTitle(TitleAction action) { m_title.push_back(action); }
   void SetPace(Pace pace) { m_pace = pace; }
   Pace GetPace() const { return m_pace; }
-  // The title's opening and the movies are watched to their end, or clicked through.
+  // The title's opening is watched to its menu, or clicked through; movies are clicked
+  // through.
   void WatchOpening(bool watch) { m_watchOpening = watch; }
-  void WatchMovies(bool watch) { m_watchMovies = watch; }
   // An errand started at the walk's n-th whole message (counted from 0 over the whole run,
   // repeats after a load included), before it is clicked on.
   void At(int message, Errand errand) { m_errands.push_back({message, std::move(errand)}); }
@@ -124,18 +125,19 @@ class RouteWalker {
   using ChoiceHook = std::function<void(CGameApp&, int, Steps&)>;
   void OnChoice(ChoiceHook hook) { m_onChoice = std::move(hook); }
 
-  // The frame handler's body: false ends the run (a wait ran out, or the limit of frames).
+  // The frame handler's body: false ends the run (a wait ran out, or the walk went wrong).
   bool Frame(CGameApp& app, int frame);
 
   const std::vector<SeenMessage>& Messages() const { return m_messages; }
-  // Every (read-flag file, message) pair the runner stood at, waits for a click or a time.
+  // Every (read-flag file, message) pair the runner waited at: whole messages and the
+  // script's timed waits.
   const std::set<std::pair<int, int>>& Waits() const { return m_waits; }
-  int ChoicesTaken() const { return m_choicesTaken; }
   bool Failed() const { return m_failed; }
   int GamesEnded() const { return m_gamesEnded; }
   // The virtual time the games spent on their text: the story running with nothing else on
   // the screen (no choice, question, screen or movie waiting for the player, no errand).
   DWORD TextTime() const { return m_textTime; }
+  // The types of the questions the walker answered on its own (not in an errand), all yes.
   const std::vector<std::string>& QuestionsAnswered() const { return m_questions; }
   // What the program showed at the last frame, for a failure's message.
   const std::string& LastState() const { return m_lastState; }
@@ -155,7 +157,6 @@ class RouteWalker {
   RoutePlan m_plan;
   Pace m_pace = Pace::kRead;
   bool m_watchOpening = true;
-  bool m_watchMovies = false;
   std::deque<TitleAction> m_title;
   std::vector<std::pair<int, Errand>> m_errands;
   std::vector<std::pair<int, Errand>> m_afterChoice;
@@ -170,8 +171,6 @@ class RouteWalker {
 
   std::vector<SeenMessage> m_messages;
   std::set<std::pair<int, int>> m_waits;
-  int m_lastMessageScript = -1;
-  int m_lastMessagePosition = -1;
   int m_readFrames = 0;
   bool m_afterErrand = false;
   bool m_wasTimed = false;
