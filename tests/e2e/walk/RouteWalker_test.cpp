@@ -391,9 +391,9 @@ TEST_P(RouteWalkTest, FromTheTitleToTheEndingThenOnSkipThenReadBackByASecondRun)
     });
     w.OnChoice([&](CGameApp&, int taken, Steps& s) {
       if (w.GetPace() != walker::Pace::kRead) return;
-      // The map at lunch and the after-school choice.
+      // The map at lunch and the after-school choice (the lunch leaves nothing on the screen).
       if (taken > 1) return;
-      const std::string name = taken == 0 ? "map-choice" : route + "-after-school-choice";
+      const std::string name = taken == 0 ? "map-choice" : "after-school-choice";
       s.Do([name](CGameApp& app) { CheckGolden(app, name); }, 0);
     });
     GameRun run([&](CGameApp& app, int frame) { return w.Frame(app, frame); }, 15000);
