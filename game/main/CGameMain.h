@@ -208,6 +208,8 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   static int SystemLevelVolume(int level);
   // The requests noted since the last call, oldest first ("OpenConfig", "EnterSubScript map.txt").
   std::vector<std::string> TakeRequests();
+  // At most this many notes wait to be taken; the newest are kept.
+  static constexpr size_t kRequestsKept = 16384;
 
   // ---- The task's frame, input, waits, skip and auto (CGameMain.cpp, CGameMainInput.cpp) ----
   // The settings ints of skip and auto. The states are kept in the settings as well, so that
@@ -928,8 +930,12 @@ class CGameMain : public CGameTask, public CDrawMessage::Layers {
   int IsBarShown();
   // The bar leaves the list with the game (its definition freed) and the menu closes.
   void EndSystemButtons(CGameApp& app);
-  // Notes the request; 1.
+  // Notes the request; 1. Only the tests take the notes: outside them the oldest half is let
+  // go whenever kRequestsKept are waiting, so that a long game does not grow without end.
   int Request(std::string request) {
+    if (m_requests.size() >= kRequestsKept) {
+      m_requests.erase(m_requests.begin(), m_requests.begin() + static_cast<std::ptrdiff_t>(kRequestsKept / 2));
+    }
     m_requests.push_back(std::move(request));
     return 1;
   }

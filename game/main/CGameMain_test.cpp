@@ -162,6 +162,21 @@ TEST_F(GameTaskTest, TheUpdateServesTheFirstSituationInItsOrder) {
   }
 }
 
+// The notes are for the tests: a game that nobody takes them from keeps only the newest.
+TEST_F(GameTaskTest, UntakenRequestsKeepOnlyTheNewest) {
+  Main().TakeRequests();
+  const size_t made = CGameMain::kRequestsKept * 3 + 5;
+  for (size_t i = 0; i < made; ++i) Main().OpenFlow();
+  Main().OpenLoveStatus();
+  const std::vector<std::string> requests = Main().TakeRequests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_LE(requests.size(), CGameMain::kRequestsKept);
+  EXPECT_GE(requests.size(), CGameMain::kRequestsKept / 2);
+  EXPECT_EQ(requests.back(), "OpenLoveStatus");
+  EXPECT_EQ(Count(requests, "OpenFlow"), static_cast<int>(requests.size()) - 1);
+  EXPECT_TRUE(Main().TakeRequests().empty());
+}
+
 TEST_F(GameTaskTest, AnAnsweredQuestionActsOnceTheDialogHasClosed) {
   ReachFirstWait();
   // Asked and the dialog still open: nothing yet.
