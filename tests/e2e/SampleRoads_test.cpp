@@ -84,6 +84,20 @@ bool AtWholeMessage(CGameMain& game) {
   return game.IsClickWait() && text && text->count > 0 && text->revealIndex > text->count - 1;
 }
 
+// At the title's menu, New game chosen by the arrow keys, a press every few frames: true once
+// it is started.
+bool ChooseNewGame(CGameApp& app, int* wait) {
+  CTitle& title = app.GetTitle();
+  if (title.GetState() != CTitle::kStateMenu || !app.GetTaskList().Contains(&title)) return false;
+  if (title.GetSelection() != CTitle::kItemNewGame) {
+    Press(VK_DOWN);
+    *wait = 3;
+    return false;
+  }
+  Press(VK_RETURN);
+  return true;
+}
+
 bool Contains(const std::vector<std::string>& list, const std::string& item) {
   for (const std::string& entry : list) {
     if (entry == item) return true;
@@ -112,7 +126,6 @@ TEST_F(SampleRoadTest, TheMapKeyPlaysTheMapAndItsEndBringsTheStoryBackAtTheSameM
   std::vector<uint64_t> fadeScreens;
   GameRun run([&](CGameApp& app, int frame) {
     CGameMain& game = app.GetGameMain();
-    CTitle& title = app.GetTitle();
     CTaskList& tasks = app.GetTaskList();
     if (frame == 3) platform::test::MouseButton(0, false, 5, 5);
     // The opening movie, and the one the story starts with, are clicked through.
@@ -126,14 +139,7 @@ TEST_F(SampleRoadTest, TheMapKeyPlaysTheMapAndItsEndBringsTheStoryBackAtTheSameM
     }
     switch (stage) {
       case kAtMenu:
-        if (title.GetState() != CTitle::kStateMenu || !tasks.Contains(&title)) return true;
-        if (title.GetSelection() != CTitle::kItemNewGame) {
-          Press(VK_DOWN);
-          wait = 3;
-          return true;
-        }
-        Press(VK_RETURN);
-        stage = kToFirstMessage;
+        if (ChooseNewGame(app, &wait)) stage = kToFirstMessage;
         return true;
       case kToFirstMessage:
         if (!game.IsGameStarted() || !tasks.Contains(&game) || !AtWholeMessage(game)) return true;
@@ -241,7 +247,6 @@ TEST_F(SampleRoadTest, MilkasTimedChoiceShowsItsButtonsAndTheHoveredOneTakesHerH
   CDirectDrawSurface parts;
   GameRun run([&](CGameApp& app, int frame) {
     CGameMain& game = app.GetGameMain();
-    CTitle& title = app.GetTitle();
     CTaskList& tasks = app.GetTaskList();
     CDirectDrawSurface* back = app.GetDraw().GetBackBuffer();
     if (frame == 3) platform::test::MouseButton(0, false, 5, 5);
@@ -256,14 +261,7 @@ TEST_F(SampleRoadTest, MilkasTimedChoiceShowsItsButtonsAndTheHoveredOneTakesHerH
     const CGameMain::ZapDisplayState& zap = game.GetZapDisplay();
     switch (stage) {
       case kAtMenu:
-        if (title.GetState() != CTitle::kStateMenu || !tasks.Contains(&title)) return true;
-        if (title.GetSelection() != CTitle::kItemNewGame) {
-          Press(VK_DOWN);
-          wait = 3;
-          return true;
-        }
-        Press(VK_RETURN);
-        stage = kToFirstMessage;
+        if (ChooseNewGame(app, &wait)) stage = kToFirstMessage;
         return true;
       case kToFirstMessage:
         if (!game.IsGameStarted() || !tasks.Contains(&game) || !AtWholeMessage(game)) return true;
